@@ -1,0 +1,10 @@
+# Copies the system font files the game uses beside the binary (fonts-unifont, fonts-dejavu-core).
+file(MAKE_DIRECTORY ${DEST})
+foreach(f /usr/share/fonts/opentype/unifont/unifont.otf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+          /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+  if(EXISTS ${f})
+    file(COPY ${f} DESTINATION ${DEST})
+  else()
+    message(WARNING "font ${f} not found")
+  endif()
+endforeach()

@@ -1,0 +1,284 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bw::audio {
+
+namespace {
+constexpr int64_t kOne = int64_t(1) << 32;
+constexpr double kInvOne = 1.0 / double(kOne);
+
+double clamp_pitch(double p) {
+    if (!(p == p)) return 1.0;  // NaN
+    return std::clamp(p, Mixer::kMinPitch, Mixer::kMaxPitch);
+}
+} // namespace
+
+void Ramp::start(double target, double ms) {
+    int64_t n = ms > 0 ? int64_t(std::llround(ms * kSampleRate / 1000.0)) : 0;
+    if (n <= 0) {
+        from = to = target;
+        total = done = 0;
+        return;
+    }
+    from = at();
+    to = target;
+    total = n;
+    done = 0;
+}
+
+Mixer::Mixer(int max_voices) : max_voices_(std::max(1, max_voices)) {}
+
+int Mixer::add_sound(Sound s) {
+    if (s.channels != 1 && s.channels != 2) return -1;
+    s.samples.resize(size_t(s.frames() * s.channels));  // drop a dangling half frame
+    auto named = by_name_.find(s.name);
+    if (named != by_name_.end()) {
+        int idx = named->second;
+        if (s.id >= 0 && s.id != sounds_[idx].id) return -1;
+        s.id = sounds_[idx].id;
+        stop(s.id);
+        sounds_[idx] = std::move(s);
+        return sounds_[idx].id;
+    }
+    if (s.id < 0) {
+        while (by_id_.count(next_id_)) ++next_id_;
+        s.id = next_id_;
+    }
+    if (s.id >= kFirstHandle || by_id_.count(s.id)) return -1;
+    next_id_ = std::max(next_id_, s.id + 1);
+    int idx = int(sounds_.size());
+    by_name_[s.name] = idx;
+    by_id_[s.id] = idx;
+    sounds_.push_back(std::move(s));
+    assets_.emplace_back();
+    return sounds_.back().id;
+}
+
+int Mixer::index_of(int id) const {
+    auto it = by_id_.find(id);
+    return it == by_id_.end() ? -1 : it->second;
+}
+
+const Sound* Mixer::sound(int id) const {
+    int i = index_of(id);
+    return i < 0 ? nullptr : &sounds_[i];
+}
+
+const Sound* Mixer::sound(std::string_view name) const {
+    auto it = by_name_.find(std::string(name));
+    return it == by_name_.end() ? nullptr : &sounds_[it->second];
+}
+
+int Mixer::sound_id(std::string_view name) const {
+    const Sound* s = sound(name);
+    return s ? s->id : -1;
+}
+
+Mixer::Voice* Mixer::voice(int handle) {
+    for (auto& v : voices_)
+        if (v.handle == handle && !v.ended) return &v;
+    return nullptr;
+}
+
+const Mixer::Voice* Mixer::voice(int handle) const {
+    return const_cast<Mixer*>(this)->voice(handle);
+}
+
+template <class F> void Mixer::each_target(int target, F&& f) {
+    if (is_handle(target)) {
+        if (Voice* v = voice(target)) f(*v);
+        return;
+    }
+    int idx = index_of(target);
+    if (idx < 0) return;
+    for (auto& v : voices_)
+        if (v.sound == idx && !v.ended) f(v);
+}
+
+int Mixer::play(int id, int priority, bool loop) {
+    int idx = index_of(id);
+    if (idx < 0 || sounds_[idx].frames() == 0) return -1;
+    if (int(voices_.size()) >= max_voices_) {
+        auto victim = voices_.begin();
+        for (auto it = voices_.begin(); it != voices_.end(); ++it)
+            if (it->priority < victim->priority) victim = it;  // strict: the oldest wins ties
+        if (victim->priority > priority) return -1;
+        voices_.erase(victim);
+    }
+    Voice v;
+    v.handle = next_handle_++;
+    v.sound = idx;
+    v.priority = priority;
+    v.loop = loop;
+    voices_.push_back(v);
+    return v.handle;
+}
+
+void Mixer::stop(int target) {
+    each_target(target, [](Voice& v) { v.ended = true; });
+    std::erase_if(voices_, [](const Voice& v) { return v.ended; });
+}
+
+void Mixer::stop_all() { voices_.clear(); }
+
+void Mixer::pause(int target) {
+    each_target(target, [](Voice& v) { v.paused = true; });
+}
+
+void Mixer::resume(int target) {
+    each_target(target, [](Voice& v) { v.paused = false; });
+}
+
+bool Mixer::is_playing(int target) const {
+    bool any = false;
+    const_cast<Mixer*>(this)->each_target(target, [&](Voice&) { any = true; });
+    return any;
+}
+
+bool Mixer::is_paused(int target) const {
+    bool any = false;
+    const_cast<Mixer*>(this)->each_target(target, [&](Voice& v) { any = any || v.paused; });
+    return any;
+}
+
+void Mixer::set_gain(int target, double gain, double ms) {
+    if (!(gain >= 0)) gain = 0;
+    if (is_handle(target)) {
+        if (Voice* v = voice(target)) v->gain.start(gain, ms);
+    } else if (int idx = index_of(target); idx >= 0) {
+        assets_[idx].gain.start(gain, ms);
+    }
+}
+
+double Mixer::get_gain(int target) const {
+    if (is_handle(target)) {
+        const Voice* v = voice(target);
+        return v ? v->gain.at() : 0.0;
+    }
+    int idx = index_of(target);
+    return idx < 0 ? 0.0 : assets_[idx].gain.at();
+}
+
+void Mixer::set_pitch(int target, double pitch) {
+    pitch = clamp_pitch(pitch);
+    if (is_handle(target)) {
+        if (Voice* v = voice(target)) v->pitch = pitch;
+    } else if (int idx = index_of(target); idx >= 0) {
+        assets_[idx].pitch = pitch;
+    }
+}
+
+double Mixer::get_pitch(int target) const {
+    if (is_handle(target)) {
+        const Voice* v = voice(target);
+        return v ? v->pitch : 1.0;
+    }
+    int idx = index_of(target);
+    return idx < 0 ? 1.0 : assets_[idx].pitch;
+}
+
+double Mixer::get_position(int target) const {
+    const Voice* found = nullptr;
+    const_cast<Mixer*>(this)->each_target(target, [&](Voice& v) { found = &v; });
+    return found ? double(found->pos) * kInvOne / kSampleRate : 0.0;
+}
+
+void Mixer::set_position(int target, double seconds) {
+    if (!(seconds >= 0)) seconds = 0;
+    each_target(target, [&](Voice& v) {
+        int64_t len = length_fp(v);
+        double fp = seconds * kSampleRate * double(kOne);
+        // Beyond the range of the fixed-point position counts as past the end.
+        int64_t pos = fp >= 9.0e18 ? INT64_MAX : int64_t(std::llround(fp));
+        if (pos >= len) {
+            if (v.loop) pos %= len;
+            else v.ended = true;
+        }
+        v.pos = pos;
+    });
+    std::erase_if(voices_, [](const Voice& v) { return v.ended; });
+}
+
+std::vector<int> Mixer::handles() const {
+    std::vector<int> out;
+    for (const auto& v : voices_) out.push_back(v.handle);
+    return out;
+}
+
+int64_t Mixer::step_of(const Voice& v) const {
+    double p = clamp_pitch(v.pitch * assets_[v.sound].pitch);
+    return int64_t(std::llround(p * double(kOne)));
+}
+
+int64_t Mixer::length_fp(const Voice& v) const { return sounds_[v.sound].frames() * kOne; }
+
+void Mixer::finish_block(int frames) {
+    for (auto& v : voices_) v.gain.step(frames);
+    for (auto& a : assets_) a.gain.step(frames);
+    std::erase_if(voices_, [](const Voice& v) { return v.ended; });
+    elapsed_ += frames;
+}
+
+void Mixer::render(float* out, int frames) {
+    if (frames <= 0) return;
+    std::fill(out, out + size_t(frames) * 2, 0.0f);
+    for (auto& v : voices_) {
+        if (v.paused || v.ended) continue;
+        const Sound& s = sounds_[v.sound];
+        const Ramp& ag = assets_[v.sound].gain;
+        const int64_t n = s.frames(), len = n * kOne, step = step_of(v);
+        const float* d = s.samples.data();
+        const bool stereo = s.channels == 2;
+        const bool flat = !v.gain.running() && !ag.running();
+        const double flat_gain = v.gain.at() * ag.at();
+        for (int i = 0; i < frames; ++i) {
+            int64_t idx = v.pos >> 32;
+            double f = double(v.pos & (kOne - 1)) * kInvOne;
+            int64_t nx = idx + 1 < n ? idx + 1 : (v.loop ? 0 : -1);
+            double g = flat ? flat_gain : v.gain.at(i) * ag.at(i);
+            if (stereo) {
+                double l0 = d[idx * 2], r0 = d[idx * 2 + 1];
+                double l1 = nx >= 0 ? d[nx * 2] : 0.0, r1 = nx >= 0 ? d[nx * 2 + 1] : 0.0;
+                out[i * 2] += float((l0 + (l1 - l0) * f) * g);
+                out[i * 2 + 1] += float((r0 + (r1 - r0) * f) * g);
+            } else {
+                double a = d[idx], b = nx >= 0 ? d[nx] : 0.0;
+                float x = float((a + (b - a) * f) * g);
+                out[i * 2] += x;
+                out[i * 2 + 1] += x;
+            }
+            v.pos += step;
+            if (v.pos >= len) {
+                if (v.loop) v.pos %= len;
+                else {
+                    v.ended = true;
+                    break;
+                }
+            }
+        }
+    }
+    const float m = float(master_);
+    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i] * m, -1.0f, 1.0f);
+    finish_block(frames);
+}
+
+void Mixer::advance(int frames) {
+    if (frames <= 0) return;
+    for (auto& v : voices_) {
+        if (v.paused || v.ended) continue;
+        const int64_t len = length_fp(v), step = step_of(v);
+        if (v.loop) {
+            // Modular sum, exactly what render()'s per-sample wrap arrives at.
+            v.pos = int64_t((__int128(v.pos) + __int128(step) * frames) % len);
+        } else if (__int128(v.pos) + __int128(step) * frames >= len) {
+            v.ended = true;  // render() stops at the first step landing at or past the end
+        } else {
+            v.pos += step * frames;
+        }
+    }
+    finish_block(frames);
+}
+
+} // namespace bw::audio

@@ -1,0 +1,140 @@
+#pragma once
+// The mixer: a bank of sound assets and the instances playing from it, mixed to 48 kHz
+// interleaved stereo float. Single-threaded: the platform layer calls render() (or, headless,
+// advance()) from the main loop, so every state change happens in sample time.
+//
+// Numbers: sound asset ids are small (0 .. kFirstHandle-1); instance handles start at
+// kFirstHandle and are never reused, so any call taking "a handle or an asset" can tell them apart.
+// A call on an asset acts on the asset itself (gain, pitch) or on all its instances
+// (stop, pause, resume, is_playing, is_paused, set_position).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace bw::audio {
+
+constexpr int kSampleRate = 48000;
+constexpr int kFirstHandle = 200000;
+
+struct Sound {
+    std::string name;
+    int id = -1;
+    int channels = 1;            // 1 = mono, 2 = stereo (interleaved L, R)
+    std::vector<float> samples;  // PCM at kSampleRate
+
+    int64_t frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
+    double seconds() const { return double(frames()) / kSampleRate; }
+};
+
+// A value moving linearly to a target over a whole number of sample frames.
+struct Ramp {
+    double from = 1.0, to = 1.0;
+    int64_t total = 0, done = 0;
+
+    // The value `ahead` frames from now; exactly `to` once the ramp's frames have all passed.
+    double at(int64_t ahead = 0) const {
+        int64_t d = done + ahead;
+        if (d >= total) return to;
+        return from + (to - from) * (double(d) / double(total));
+    }
+    bool running() const { return done < total; }
+    void start(double target, double ms);
+    void step(int64_t frames) { done = done + frames > total ? total : done + frames; }
+};
+
+class Mixer {
+public:
+    explicit Mixer(int max_voices = 48);
+
+    // ---- bank ----
+    // Registers a sound (48 kHz, 1 or 2 channels). An id of -1 takes the next free id. A sound
+    // with the same name is replaced (keeping its id; its instances stop). Returns the id,
+    // or -1 when the sound is unusable (bad channel count, id taken by another name, id out of range).
+    int add_sound(Sound s);
+    const Sound* sound(int id) const;
+    const Sound* sound(std::string_view name) const;
+    int sound_id(std::string_view name) const;  // -1 when unknown
+    int sound_count() const { return int(sounds_.size()); }
+
+    static bool is_handle(int n) { return n >= kFirstHandle; }
+
+    // ---- instances ----
+    // Starts an instance; returns its handle, or -1 for an unknown/empty sound or when every
+    // voice is busy with higher priority. At the voice limit the lowest-priority instance
+    // (the oldest among equals) gives way if its priority is not above the new one's.
+    int play(int sound, int priority = 0, bool loop = false);
+    void stop(int target);
+    void stop_all();
+    void pause(int target);
+    void resume(int target);
+    // A paused instance counts as playing. For an asset: any instance / any paused instance.
+    bool is_playing(int target) const;
+    bool is_paused(int target) const;
+
+    // Gain >= 0, reached linearly over `ms` of sample time (0 = at once). Heard gain is
+    // asset gain x instance gain. get_gain returns the current (mid-ramp) value; 0 if unknown.
+    void set_gain(int target, double gain, double ms = 0);
+    double get_gain(int target) const;
+    // Playback rate (1 = as recorded), immediate; asset pitch multiplies instance pitch.
+    // Clamped to [kMinPitch, kMaxPitch]. get_pitch of an unknown target is 1.
+    static constexpr double kMinPitch = 1.0 / 64, kMaxPitch = 16.0;
+    void set_pitch(int target, double pitch);
+    double get_pitch(int target) const;
+    // Track position in seconds of the sound's own time. For an asset, get reads its newest
+    // instance and set moves all of them. Setting at or past the end wraps a looping instance
+    // and ends a one-shot one.
+    double get_position(int target) const;
+    void set_position(int target, double seconds);
+
+    // Master gain applied to the output (not ramped).
+    void set_master_gain(double g) { master_ = g < 0 ? 0 : g; }
+    double master_gain() const { return master_; }
+
+    int voice_count() const { return int(voices_.size()); }
+    int max_voices() const { return max_voices_; }
+    std::vector<int> handles() const;
+
+    // Mixes `frames` stereo frames into `out` (overwriting it, clamped to [-1, 1]) and moves
+    // time on. advance() makes exactly the same state changes without producing output.
+    void render(float* out, int frames);
+    void advance(int frames);
+    int64_t frames_elapsed() const { return elapsed_; }
+
+private:
+    struct Asset {
+        Ramp gain;
+        double pitch = 1.0;
+    };
+    struct Voice {
+        int handle = 0;
+        int sound = 0;  // index into sounds_
+        int priority = 0;
+        bool loop = false, paused = false, ended = false;
+        int64_t pos = 0;  // 32.32 fixed-point frame position: bulk and per-sample stepping agree exactly
+        double pitch = 1.0;
+        Ramp gain;
+    };
+
+    Voice* voice(int handle);
+    const Voice* voice(int handle) const;
+    int index_of(int id) const;
+    int64_t step_of(const Voice& v) const;
+    int64_t length_fp(const Voice& v) const;
+    template <class F> void each_target(int target, F&& f);
+    void finish_block(int frames);
+
+    int max_voices_;
+    std::vector<Sound> sounds_;
+    std::vector<Asset> assets_;
+    std::unordered_map<std::string, int> by_name_;
+    std::unordered_map<int, int> by_id_;
+    int next_id_ = 0;
+    std::vector<Voice> voices_;  // in start order
+    int next_handle_ = kFirstHandle;
+    double master_ = 1.0;
+    int64_t elapsed_ = 0;
+};
+
+} // namespace bw::audio

@@ -1,0 +1,5 @@
+#pragma once
+// The boss game's globals: composure gauge, KR, difficulty, cleared flags, counters.
+#include <string>
+
+extern double dravik, dravikLV, kr, shanghai, nd, nd0, nd1, nd2, QTEindex, die, f2, heartmode, debug;

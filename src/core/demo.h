@@ -1,0 +1,4 @@
+#pragma once
+// Demo recording and playback.
+int Demo_Init();
+int Demo_Uninit();

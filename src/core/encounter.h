@@ -1,0 +1,4 @@
+#pragma once
+// Encounters.
+int Encounter_Init();
+int Encounter_Uninit();

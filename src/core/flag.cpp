@@ -1,0 +1,161 @@
+#include "core/flag.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "core/item.h"
+#include "presentation/console.h"
+#include "runtime/files.h"
+#include "runtime/object.h"
+#include "runtime/scripts.h"
+
+namespace {
+
+std::unique_ptr<std::map<int, bw::ValueMap>> _flag;
+
+std::map<int, bw::ValueMap>& store() {
+    if (!_flag) _flag = std::make_unique<std::map<int, bw::ValueMap>>();
+    return *_flag;
+}
+
+int type_key(double t) { return int(std::lround(t)); }
+std::string decimal(double d) { return bw::format_number(std::round(d)); }
+
+int object_named(const char* name) {
+    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
+    return t ? t->id : -1;
+}
+
+}  // namespace
+
+int Flag_Init() {
+    _flag = std::make_unique<std::map<int, bw::ValueMap>>();
+    Flag_Custom();
+    return 1;
+}
+
+int Flag_Custom() {
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "SIN  ");
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_LV, 25);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_HP_MAX, 150);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_HP, 150);
+    for (int i = 0; i < 8; ++i) Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_ITEM + i, -1);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_ITEM_WEAPON, -1);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_ITEM_ARMOR, -1);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_ATK, 10);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_DEF, 10);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_SPD, 2);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_INV, 1);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, object_named("battle_menu_fight_knife"));
+    Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_BATTLE_ROOM_RETURN, -1);
+    Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_LANDMARK, -4);
+    Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_DIR, -1);
+    Item_SetWeapon(object_named("item_stick"));
+    Item_SetArmor(object_named("item_bandage"));
+    return 1;
+}
+
+int Flag_Set(double type, double slot, const value& v) {
+    store()[type_key(type)][value(slot)] = v;
+    return 1;
+}
+
+value Flag_Get(double type, double slot, const value& def) {
+    if (!_flag) return def;
+    auto t = _flag->find(type_key(type));
+    if (t == _flag->end()) return def;
+    auto s = t->second.find(value(slot));
+    return s == t->second.end() ? def : s->second;
+}
+
+int Flag_Clear(double type) {
+    if (!_flag) return 0;
+    auto t = _flag->find(type_key(type));
+    if (t == _flag->end()) return 0;
+    t->second.clear();
+    return 1;
+}
+
+std::string Flag_GetRaw(double type) { return bw::map_to_string(store()[type_key(type)]); }
+
+int Flag_SetRaw(double type, const std::string& raw) {
+    bw::ValueMap parsed;
+    bw::ValueMap& slots = store()[type_key(type)];
+    // A malformed raw form leaves the slots as they were, so nothing held is lost.
+    if (!bw::map_from_string(raw, parsed)) return 0;
+    slots = std::move(parsed);
+    return 1;
+}
+
+double Flag_GetSaveSlot() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_SAVE_SLOT, 0).num(); }
+
+int Flag_SetSaveSlot(double slot) { return Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_SAVE_SLOT, slot); }
+
+std::string Flag_GetSavePath(double type) {
+    const std::string base = "./bramblewick_engine./flag/";
+    const std::string slot = decimal(Flag_GetSaveSlot());
+    switch (type_key(type)) {
+    case FLAG_TYPE_STATIC: return base + slot + "/static";
+    case FLAG_TYPE_DYNAMIC: return base + slot + "/dynamic";
+    case FLAG_TYPE_INFO: return base + slot + "/info";
+    case FLAG_TYPE_SETTINGS: return base + "settings";
+    case FLAG_TYPE_DEMO: return base + "demo/" + slot;
+    default: return "";
+    }
+}
+
+int Flag_Save(double type, const std::string& path_arg) {
+    std::string path = path_arg.empty() ? Flag_GetSavePath(type) : path_arg;
+    if (path.empty()) {
+        Console_OutputLine("Flag type " + decimal(type) + " has no save path!");
+        return 0;
+    }
+    if (!bw::write_file_atomic(path, Flag_GetRaw(type))) {
+        Console_OutputLine("Failed to save flag type " + decimal(type) + " to \"" + path + "\"!");
+        return 0;
+    }
+    Console_OutputLine("Flag type " + decimal(type) + " saved to \"" + path + "\".");
+    return 1;
+}
+
+int Flag_Load(double type, const std::string& path_arg) {
+    std::string path = path_arg.empty() ? Flag_GetSavePath(type) : path_arg;
+    if (path.empty() || !bw::file_exists(path)) {
+        Console_OutputLine("Attempted to load flag type " + decimal(type) + " from non-existing file \"" + path + "\"!");
+        return 0;
+    }
+    bw::text_reader in(path);
+    std::string line;
+    in.read_line(line);
+    if (!Flag_SetRaw(type, line)) {
+        Console_OutputLine("Flag file \"" + path + "\" is damaged; flag type " + decimal(type) + " was left as it was!");
+        return 0;
+    }
+    Console_OutputLine("Flag loaded from \"" + path + "\".");
+    return 1;
+}
+
+int Flag_Uninit() {
+    if (_flag) {
+        while (!_flag->empty()) _flag->erase(_flag->begin());
+        _flag.reset();
+    }
+    return 1;
+}
+
+const std::map<int, bw::ValueMap>* Flag_Store() { return _flag.get(); }
+
+BW_SCRIPT(Flag_Init);
+BW_SCRIPT(Flag_Custom);
+BW_SCRIPT(Flag_Set);
+BW_SCRIPT(Flag_Get);
+BW_SCRIPT(Flag_Clear);
+BW_SCRIPT(Flag_GetRaw);
+BW_SCRIPT(Flag_SetRaw);
+BW_SCRIPT(Flag_GetSavePath);
+BW_SCRIPT(Flag_GetSaveSlot);
+BW_SCRIPT(Flag_SetSaveSlot);
+BW_SCRIPT(Flag_Save);
+BW_SCRIPT(Flag_Load);
+BW_SCRIPT(Flag_Uninit);

@@ -1,0 +1,5 @@
+#pragma once
+#include "runtime/object.h"
+
+// The touch-control overlay.
+class Mobilekey : public bw::Instance {};

@@ -1,0 +1,196 @@
+#include "core/world.h"
+
+#include <cmath>
+
+#include "boss/globals.h"
+#include "core/demo.h"
+#include "core/encounter.h"
+#include "core/flag.h"
+#include "core/input_map.h"
+#include "core/mobilekey.h"
+#include "presentation/anim.h"
+#include "presentation/bgm.h"
+#include "presentation/closed_captions.h"
+#include "presentation/console.h"
+#include "presentation/dialog.h"
+#include "presentation/lang.h"
+#include "presentation/screen_services.h"
+#include "runtime/api.h"
+#include "runtime/files.h"
+#include "runtime/scripts.h"
+
+BW_REGISTER(world, bw::Instance) {
+    f.add("_time", &world::_time).add("_frame_skip", &world::_frame_skip).add("mbk", &world::mbk);
+}
+BW_REGISTER(block, bw::Instance) { f.add("block_enabled", &block::block_enabled); }
+
+void world::on_create() { persistent = true; }
+
+void world::on_game_start() {
+    Anim_Init();
+
+    Console_Init();
+    Console_SetStatusNumber(3);
+    Console_SetStatusRatio(0, 2.0 / 11.0);
+    Console_SetStatusRatio(1, 8.0 / 11.0);
+    Console_SetStatusRatio(2, 1);
+
+    Input_Init();
+    Input_Bind(INPUT_CONFIRM, INPUT_TYPE_KEYBOARD, 0, bw::vk::enter);
+    Input_Bind(INPUT_CONFIRM, INPUT_TYPE_KEYBOARD, 0, 'Z');
+    Input_Bind(INPUT_CANCEL, INPUT_TYPE_KEYBOARD, 0, bw::vk::shift);
+    Input_Bind(INPUT_CANCEL, INPUT_TYPE_KEYBOARD, 0, 'X');
+    Input_Bind(INPUT_MENU, INPUT_TYPE_KEYBOARD, 0, bw::vk::control);
+    Input_Bind(INPUT_MENU, INPUT_TYPE_KEYBOARD, 0, 'C');
+    Input_Bind(INPUT_UP, INPUT_TYPE_KEYBOARD, 0, bw::vk::up);
+    Input_Bind(INPUT_DOWN, INPUT_TYPE_KEYBOARD, 0, bw::vk::down);
+    Input_Bind(INPUT_LEFT, INPUT_TYPE_KEYBOARD, 0, bw::vk::left);
+    Input_Bind(INPUT_RIGHT, INPUT_TYPE_KEYBOARD, 0, bw::vk::right);
+
+    Lang_Init();
+    Lang_LoadList();
+    Lang_LoadString(0);
+    Lang_LoadSprite(0);
+    Lang_LoadFont(0);
+
+    Flag_Init();
+    Encounter_Init();
+    BGM_Init();
+    Dialog_Init();
+    Demo_Init();
+
+    for (bw::Instance* s : {static_cast<bw::Instance*>(bw::instance_create<camera>(0, 0, 0)),
+                            static_cast<bw::Instance*>(bw::instance_create<fader>(0, 0, 0)),
+                            static_cast<bw::Instance*>(bw::instance_create<border>(0, 0, 0)),
+                            static_cast<bw::Instance*>(bw::instance_create<closed_captions>(0, 0, 0))})
+        if (s) s->persistent = true;
+
+    // The camera presents the frame itself.
+    bw::rt().set_present_image(nullptr);
+
+    Console_OutputLine("Bramblewick - a small underground tale told in one long duel, by the Bramblewick team");
+    Console_OutputLine("Bramblewick Engine - a toolkit for such tales, by the Bramblewick team");
+    Console_OutputLine("Engine Version: v0.6.0");
+    Console_OutputLine("Game Name: Bramblewick Engine");
+    Console_OutputLine("Game Author: bramblewick-team");
+    Console_OutputLine("Game Version: v0.0.0");
+
+    bw::rt().room_goto_next();
+}
+
+bool Dravik_WriteCounters() {
+    bw::text_writer out("dravik.sav");
+    out.write_real(die);
+    out.writeln();
+    out.write_real(f2);
+    out.writeln();
+    return out.close();
+}
+
+void world::on_step() {
+    Anim_Step();
+    BGM_Step();
+
+    if (_time >= 60) {
+        Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_TIME, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_TIME).num() + 1);
+        _time = 0;
+    } else {
+        _time += 1;
+    }
+
+    const double n = Game_GetFrameSkip();
+    if (n > 0) {
+        if (_frame_skip >= n) {
+            bw::rt().set_draw_enabled(true);
+            _frame_skip = 0;
+        } else {
+            _frame_skip += 1;
+            bw::rt().set_draw_enabled(false);
+        }
+    } else {
+        bw::rt().set_draw_enabled(true);
+    }
+
+    if (bw::keyboard_check_pressed(bw::vk::f2)) {
+        f2 += 1;
+        Dravik_WriteCounters();
+        bw::rt().game_restart();
+    }
+
+    if (bw::keyboard_check_pressed(bw::vk::grave)) Console_SetVisible(!Console_IsVisible());
+
+    const int r = bw::rt().room();
+    const bw::RoomDef* def = bw::rt().room_def(r);
+    Console_SetStatusText(0, "FPS: " + bw::format_number(std::round(bw::rt().fps_measured())));
+    Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
+    Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
+    Console_Step();
+
+    if (bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&
+        !bw::keyboard_check(bw::vk::control) && !bw::keyboard_check(bw::vk::shift)) {
+        bw::rt().fullscreen = !bw::rt().fullscreen;
+        bw::rt().fullscreen_changed = true;
+    }
+
+    if (bw::keyboard_check_pressed(bw::vk::backspace)) mbk += 1;
+    if (mbk == 1) {
+        bw::instance_create<Mobilekey>(0, 0, depth - 1);
+        mbk = 2;
+        CC_Add("当前：移动端控制ByTesmar");
+    }
+    if (mbk == 3) {
+        bw::instance_destroy_all(bw::type_id<Mobilekey>());
+        CC_Add("当前：已关闭");
+        mbk = 0;
+    }
+}
+
+void world::on_room_start() {
+    const int r = bw::rt().room();
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_ROOM, r);
+    // A room kept for a battle is kept for one return only.
+    bw::rt().set_room_persistent(r, false);
+}
+
+void world::on_game_end() {
+    Anim_Uninit();
+    Dialog_Uninit();
+    Flag_Uninit();
+    Encounter_Uninit();
+    Lang_Uninit();
+    Input_Uninit();
+    Console_Uninit();
+    Demo_Uninit();
+}
+
+double GetColorFromString(const std::string& name) {
+    if (name == "white") return 16777215;
+    if (name == "black") return 0;
+    if (name == "red") return 255;
+    if (name == "yellow") return 65535;
+    if (name == "gray") return 8421504;
+    if (name == "gray_dark") return 4210752;
+    if (name == "gray_light") return 12632256;
+    return 16777215;
+}
+
+double Object_GetBaseParent(double type) {
+    const auto& reg = bw::TypeRegistry::get();
+    const bw::ObjectType* t = reg.find(int(std::lround(type)));
+    if (!t || t->parent == bw::kNone) return -1;
+    while (t->parent != bw::kNone) t = reg.find(t->parent);
+    return t->id;
+}
+
+int Game_SetFrameSkip(double amount) {
+    if (amount < 0) return 0;
+    Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_FRAME_SKIP, amount);
+    return 1;
+}
+
+double Game_GetFrameSkip() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_FRAME_SKIP).num(); }
+
+BW_SCRIPT(GetColorFromString);
+BW_SCRIPT(Object_GetBaseParent);
+BW_SCRIPT(Game_SetFrameSkip);
+BW_SCRIPT(Game_GetFrameSkip);

@@ -1,0 +1,33 @@
+#pragma once
+// The game controller and the small global helpers every module uses.
+#include <string>
+
+#include "runtime/object.h"
+
+class world : public bw::Instance {
+public:
+    double _time = 0;
+    double _frame_skip = 0;
+    double mbk = 0;
+
+    void on_create() override;
+    void on_game_start() override;
+    void on_step() override;
+    void on_room_start() override;
+    void on_game_end() override;
+};
+
+// Wall marker for characters and the soul.
+class block : public bw::Instance {
+public:
+    double block_enabled = 0;
+    void on_create() override { block_enabled = 1; }
+};
+
+double GetColorFromString(const std::string& name);
+double Object_GetBaseParent(double type);
+int Game_SetFrameSkip(double amount);
+double Game_GetFrameSkip();
+
+// Writes the two numbers of "dravik.sav" (`die`, then `f2`), replacing the file.
+bool Dravik_WriteCounters();

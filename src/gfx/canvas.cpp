@@ -1,0 +1,570 @@
+#include "gfx/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace bw::gfx {
+
+namespace {
+
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline uint32_t modulate(uint32_t t, uint32_t m) {
+    uint32_t r = div255((t & 255) * (m & 255));
+    uint32_t g = div255(((t >> 8) & 255) * ((m >> 8) & 255));
+    uint32_t b = div255(((t >> 16) & 255) * ((m >> 16) & 255));
+    uint32_t a = div255((t >> 24) * (m >> 24));
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+inline uint32_t with_alpha(uint32_t bgr, double alpha) {
+    return rgba(bgr, alpha);
+}
+
+// Plain "over" blending, the common case: full write mask, no alpha test.
+struct NormalBlend {
+    void put(uint32_t& d, uint32_t s) const {
+        uint32_t a = s >> 24;
+        if (a == 0) return;
+        if (a == 255) { d = s; return; }
+        uint32_t ia = 255 - a, dv = d;
+        uint32_t r = div255((s & 255) * a + (dv & 255) * ia);
+        uint32_t g = div255(((s >> 8) & 255) * a + ((dv >> 8) & 255) * ia);
+        uint32_t b = div255(((s >> 16) & 255) * a + ((dv >> 16) & 255) * ia);
+        uint32_t oa = a + div255((dv >> 24) * ia);
+        d = r | (g << 8) | (b << 16) | (oa << 24);
+    }
+};
+
+struct GenericBlend {
+    BlendMode mode;
+    BlendFactor fs, fd;
+    uint32_t mask;
+    bool atest;
+    uint32_t aref;
+
+    static uint32_t factor(BlendFactor f, int ch, const uint32_t* sc, const uint32_t* dc) {
+        switch (f) {
+        case BlendFactor::zero: return 0;
+        case BlendFactor::one: return 255;
+        case BlendFactor::src_colour: return sc[ch];
+        case BlendFactor::inv_src_colour: return 255 - sc[ch];
+        case BlendFactor::src_alpha: return sc[3];
+        case BlendFactor::inv_src_alpha: return 255 - sc[3];
+        case BlendFactor::dest_alpha: return dc[3];
+        case BlendFactor::inv_dest_alpha: return 255 - dc[3];
+        case BlendFactor::dest_colour: return dc[ch];
+        case BlendFactor::inv_dest_colour: return 255 - dc[ch];
+        case BlendFactor::src_alpha_saturate: return ch == 3 ? 255 : std::min(sc[3], 255 - dc[3]);
+        }
+        return 0;
+    }
+
+    void put(uint32_t& d, uint32_t s) const {
+        uint32_t sc[4] = {s & 255, (s >> 8) & 255, (s >> 16) & 255, s >> 24};
+        if (atest && sc[3] <= aref) return;
+        uint32_t dv = d;
+        uint32_t dc[4] = {dv & 255, (dv >> 8) & 255, (dv >> 16) & 255, dv >> 24};
+        uint32_t o[4] = {0, 0, 0, 0};
+        uint32_t a = sc[3], ia = 255 - a;
+        switch (mode) {
+        case BlendMode::normal:
+            for (int i = 0; i < 3; ++i) o[i] = div255(sc[i] * a + dc[i] * ia);
+            o[3] = a + div255(dc[3] * ia);
+            break;
+        case BlendMode::additive:
+            for (int i = 0; i < 3; ++i) o[i] = std::min(255u, dc[i] + div255(sc[i] * a));
+            o[3] = a + div255(dc[3] * ia);
+            break;
+        case BlendMode::factors:
+            for (int i = 0; i < 4; ++i)
+                o[i] = std::min(255u, div255(sc[i] * factor(fs, i, sc, dc) + dc[i] * factor(fd, i, sc, dc)));
+            break;
+        }
+        uint32_t res = o[0] | (o[1] << 8) | (o[2] << 16) | (o[3] << 24);
+        d = (res & mask) | (dv & ~mask);
+    }
+};
+
+// Texels of an image part, optionally multiplied by a constant colour.
+struct TexShader {
+    const uint32_t* px;
+    int stride, ox, oy;
+    uint32_t mod;
+    bool operator()(int iu, int iv, double, double, uint32_t& out) const {
+        uint32_t t = px[size_t(iv + oy) * size_t(stride) + size_t(iu + ox)];
+        out = mod == 0xFFFFFFFFu ? t : modulate(t, mod);
+        return true;
+    }
+};
+
+uint32_t lerp_colour(uint32_t c0, uint32_t c1, double t) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        double a = (c0 >> sh) & 255, b = (c1 >> sh) & 255;
+        out |= uint32_t(std::lround(a + (b - a) * t)) << sh;
+    }
+    return out;
+}
+
+// Bilinear blend of four corner colours (tl, tr, br, bl) at (s, t) in 0..1.
+uint32_t corner_colour(const uint32_t c[4], double s, double t) {
+    s = std::clamp(s, 0.0, 1.0);
+    t = std::clamp(t, 0.0, 1.0);
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        double tl = (c[0] >> sh) & 255, tr = (c[1] >> sh) & 255, br = (c[2] >> sh) & 255, bl = (c[3] >> sh) & 255;
+        double top = tl + (tr - tl) * s, bot = bl + (br - bl) * s;
+        out |= uint32_t(std::lround(top + (bot - top) * t)) << sh;
+    }
+    return out;
+}
+
+bool finite_affine(const Affine& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+} // namespace
+
+// --- Affine ---------------------------------------------------------------------------------
+
+Affine Affine::operator*(const Affine& o) const {
+    return {a * o.a + b * o.c, a * o.b + b * o.d, a * o.tx + b * o.ty + tx,
+            c * o.a + d * o.c, c * o.b + d * o.d, c * o.tx + d * o.ty + ty};
+}
+
+Affine Affine::inverse() const {
+    double det = a * d - b * c;
+    if (det == 0 || !std::isfinite(det)) return {0, 0, NAN, 0, 0, NAN};
+    double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    return {ia, ib, -(ia * tx + ib * ty), ic, id, -(ic * tx + id * ty)};
+}
+
+double dsin(double deg) {
+    double m = std::fmod(deg, 360.0);
+    if (m < 0) m += 360.0;
+    if (m == 0 || m == 180) return 0;
+    if (m == 90) return 1;
+    if (m == 270) return -1;
+    return std::sin(m * M_PI / 180.0);
+}
+
+double dcos(double deg) {
+    double m = std::fmod(deg, 360.0);
+    if (m < 0) m += 360.0;
+    if (m == 90 || m == 270) return 0;
+    if (m == 0) return 1;
+    if (m == 180) return -1;
+    return std::cos(m * M_PI / 180.0);
+}
+
+Affine Affine::rotate(double deg) {
+    double s = dsin(deg), c = dcos(deg);
+    return {c, s, 0, -s, c, 0};
+}
+
+// --- Canvas state -----------------------------------------------------------------------------
+
+Canvas::Canvas(Image* screen) {
+    targets_.push_back({screen, Affine{}, 0, 0, screen->w, screen->h});
+    reset_clip();
+}
+
+bool Canvas::push_target(Image* img) {
+    if (!img || img->empty()) return false;
+    targets_.back().view = view_;
+    targets_.back().cx0 = cx0_; targets_.back().cy0 = cy0_;
+    targets_.back().cx1 = cx1_; targets_.back().cy1 = cy1_;
+    targets_.push_back({img, Affine{}, 0, 0, img->w, img->h});
+    view_ = Affine{};
+    reset_clip();
+    return true;
+}
+
+bool Canvas::pop_target() {
+    if (targets_.size() <= 1) return false;
+    targets_.pop_back();
+    const Target& t = targets_.back();
+    view_ = t.view;
+    cx0_ = t.cx0; cy0_ = t.cy0; cx1_ = t.cx1; cy1_ = t.cy1;
+    // The screen may have been resized meanwhile.
+    cx1_ = std::min(cx1_, t.img->w);
+    cy1_ = std::min(cy1_, t.img->h);
+    return true;
+}
+
+void Canvas::set_view(double x, double y, double w, double h, double angle, bool mirror_x, bool mirror_y) {
+    if (w == 0 || h == 0) { set_identity(); return; }
+    const Image& t = target();
+    double sx = t.w / w * (mirror_x ? -1 : 1), sy = t.h / h * (mirror_y ? -1 : 1);
+    view_ = Affine::translate(t.w / 2.0, t.h / 2.0) * Affine::scale(sx, sy) *
+            Affine::rotate(angle) * Affine::translate(-(x + w / 2.0), -(y + h / 2.0));
+}
+
+void Canvas::set_identity() { view_ = Affine{}; }
+
+void Canvas::set_colour_write(bool r, bool g, bool b, bool a) {
+    wmask_ = (r ? 0xFFu : 0u) | (g ? 0xFF00u : 0u) | (b ? 0xFF0000u : 0u) | (a ? 0xFF000000u : 0u);
+}
+
+void Canvas::set_clip(int x, int y, int w, int h) {
+    const Image& t = target();
+    cx0_ = std::clamp(x, 0, t.w);
+    cy0_ = std::clamp(y, 0, t.h);
+    cx1_ = std::clamp(x + std::max(w, 0), cx0_, t.w);
+    cy1_ = std::clamp(y + std::max(h, 0), cy0_, t.h);
+}
+
+void Canvas::reset_clip() {
+    cx0_ = cy0_ = 0;
+    cx1_ = target().w;
+    cy1_ = target().h;
+}
+
+void Canvas::reset_state() {
+    blend_ = BlendMode::normal;
+    wmask_ = 0xFFFFFFFFu;
+    atest_ = false;
+    aref_ = 0;
+    colour_ = 0xFFFFFF;
+    alpha_ = 1;
+    reset_clip();
+}
+
+// --- rasteriser ---------------------------------------------------------------------------------
+// Every primitive is a parallelogram: the local rectangle [0, lw) x [0, lh) mapped onto the target.
+// Each covered pixel centre is mapped back to local coordinates and handed to the shader, which
+// may discard it (shapes inside the box) or return the source colour.
+
+template <class Blend, class Shader>
+void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, double lw, double lh, Shader& sh) {
+    Image& img = target();
+    Blend bl{};
+    if constexpr (std::is_same_v<Blend, GenericBlend>)
+        bl = GenericBlend{blend_, fsrc_, fdst_, wmask_, atest_, uint32_t(aref_)};
+    const double ua = inv.a, va = inv.c;
+    const int iw = int(std::ceil(lw)) - 1, ih = int(std::ceil(lh)) - 1;
+    for (int y = y0; y < y1; ++y) {
+        double py = y + 0.5;
+        double ub = inv.a * 0.5 + inv.b * py + inv.tx;
+        double vb = inv.c * 0.5 + inv.d * py + inv.ty;
+        double lo = x0, hi = x1 - 1;
+        auto limit = [&](double slope, double base, double len) {
+            if (std::fabs(slope) < 1e-12) {
+                if (base < 0 || base >= len) hi = lo - 1;
+                return;
+            }
+            double xa = -base / slope, xb = (len - base) / slope;
+            if (slope > 0) { lo = std::max(lo, xa); hi = std::min(hi, xb); }
+            else { lo = std::max(lo, xb); hi = std::min(hi, xa); }
+        };
+        limit(ua, ub, lw);
+        limit(va, vb, lh);
+        if (hi < lo) continue;
+        int ix0 = std::max(x0, int(std::ceil(lo - 1e-6)));
+        int ix1 = std::min(x1 - 1, int(std::floor(hi + 1e-6)));
+        uint32_t* row = img.px.data() + size_t(y) * size_t(img.w);
+        for (int x = ix0; x <= ix1; ++x) {
+            double u = ub + ua * x, v = vb + va * x;
+            if (u < 0 || u >= lw || v < 0 || v >= lh) continue;
+            int iu = std::min(int(u), iw), iv = std::min(int(v), ih);
+            uint32_t s;
+            if (!sh(iu, iv, u, v, s)) continue;
+            bl.put(row[x], s);
+        }
+    }
+}
+
+template <class Shader>
+void Canvas::raster(const Affine& m, double lw, double lh, Shader&& sh) {
+    if (lw <= 0 || lh <= 0 || !finite_affine(m)) return;
+    Affine inv = m.inverse();
+    if (!finite_affine(inv)) return;
+    double xs[4], ys[4];
+    m.apply(0, 0, xs[0], ys[0]);
+    m.apply(lw, 0, xs[1], ys[1]);
+    m.apply(0, lh, xs[2], ys[2]);
+    m.apply(lw, lh, xs[3], ys[3]);
+    double minx = std::min({xs[0], xs[1], xs[2], xs[3]}), maxx = std::max({xs[0], xs[1], xs[2], xs[3]});
+    double miny = std::min({ys[0], ys[1], ys[2], ys[3]}), maxy = std::max({ys[0], ys[1], ys[2], ys[3]});
+    if (maxx < cx0_ || maxy < cy0_ || minx > cx1_ || miny > cy1_) return;
+    int x0 = std::max(cx0_, int(std::floor(minx))), x1 = std::min(cx1_, int(std::ceil(maxx)) + 1);
+    int y0 = std::max(cy0_, int(std::floor(miny))), y1 = std::min(cy1_, int(std::ceil(maxy)) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (blend_ == BlendMode::normal && wmask_ == 0xFFFFFFFFu && !atest_)
+        raster_with<NormalBlend>(inv, x0, y0, x1, y1, lw, lh, sh);
+    else
+        raster_with<GenericBlend>(inv, x0, y0, x1, y1, lw, lh, sh);
+}
+
+Affine Canvas::model(double x, double y, double xs, double ys, double angle) const {
+    return view_ * Affine::translate(x, y) * Affine::rotate(angle) * Affine::scale(xs, ys);
+}
+
+// --- primitives ---------------------------------------------------------------------------------
+
+namespace {
+struct RectBox { double x, y, w, h; };
+RectBox box_of(double x1, double y1, double x2, double y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::fabs(x2 - x1) + 1, std::fabs(y2 - y1) + 1};
+}
+} // namespace
+
+void Canvas::fill_quad(const Affine& m, double lw, double lh, const uint32_t c[4]) {
+    if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) {
+        uint32_t k = c[0];
+        raster(m, lw, lh, [k](int, int, double, double, uint32_t& o) { o = k; return true; });
+    } else {
+        raster(m, lw, lh, [c, lw, lh](int, int, double u, double v, uint32_t& o) {
+            o = corner_colour(c, u / lw, v / lh);
+            return true;
+        });
+    }
+}
+
+void Canvas::fill_rect_world(double x, double y, double w, double h) {
+    uint32_t k = with_alpha(colour_, alpha_);
+    uint32_t c[4] = {k, k, k, k};
+    fill_quad(view_ * Affine::translate(x, y), w, h, c);
+}
+
+void Canvas::draw_point(double x, double y) { fill_rect_world(x, y, 1, 1); }
+
+void Canvas::draw_rectangle(double x1, double y1, double x2, double y2, bool outline) {
+    draw_rectangle_colour(x1, y1, x2, y2, colour_, colour_, colour_, colour_, outline);
+}
+
+void Canvas::draw_rectangle_colour(double x1, double y1, double x2, double y2, uint32_t c_tl, uint32_t c_tr,
+                                   uint32_t c_br, uint32_t c_bl, bool outline) {
+    RectBox r = box_of(x1, y1, x2, y2);
+    uint32_t c[4] = {with_alpha(c_tl, alpha_), with_alpha(c_tr, alpha_), with_alpha(c_br, alpha_),
+                     with_alpha(c_bl, alpha_)};
+    Affine m = view_ * Affine::translate(r.x, r.y);
+    if (!outline) { fill_quad(m, r.w, r.h, c); return; }
+    double lw = r.w, lh = r.h;
+    raster(m, lw, lh, [c, lw, lh](int, int, double u, double v, uint32_t& o) {
+        if (u >= 1 && u < lw - 1 && v >= 1 && v < lh - 1) return false;
+        o = corner_colour(c, u / lw, v / lh);
+        return true;
+    });
+}
+
+void Canvas::draw_rectangle_gradient(double x1, double y1, double x2, double y2, uint32_t c1, uint32_t c2,
+                                     bool vertical) {
+    if (vertical) draw_rectangle_colour(x1, y1, x2, y2, c1, c1, c2, c2);
+    else draw_rectangle_colour(x1, y1, x2, y2, c1, c2, c2, c1);
+}
+
+void Canvas::draw_roundrect(double x1, double y1, double x2, double y2, double radius, bool outline) {
+    RectBox r = box_of(x1, y1, x2, y2);
+    double w = r.w, h = r.h;
+    double rad = std::clamp(radius, 0.0, std::min(w, h) / 2);
+    auto inside = [w, h](double u, double v, double inset, double rr) {
+        if (u < inset || v < inset || u >= w - inset || v >= h - inset) return false;
+        if (rr <= 0) return true;
+        double qx = std::clamp(u, inset + rr, w - inset - rr), qy = std::clamp(v, inset + rr, h - inset - rr);
+        return (u - qx) * (u - qx) + (v - qy) * (v - qy) <= rr * rr;
+    };
+    uint32_t k = with_alpha(colour_, alpha_);
+    raster(view_ * Affine::translate(r.x, r.y), w, h,
+           [=](int, int, double u, double v, uint32_t& o) {
+               if (!inside(u, v, 0, rad)) return false;
+               if (outline && inside(u, v, 1, std::max(0.0, rad - 1))) return false;
+               o = k;
+               return true;
+           });
+}
+
+void Canvas::draw_line(double x1, double y1, double x2, double y2, double width) {
+    draw_line_colour(x1, y1, x2, y2, width, colour_, colour_);
+}
+
+void Canvas::draw_line_colour(double x1, double y1, double x2, double y2, double width, uint32_t c1, uint32_t c2) {
+    if (width <= 0) return;
+    double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
+    double ux = 1, uy = 0;
+    if (len > 0) { ux = dx / len; uy = dy / len; }
+    double px = -uy, py = ux;  // across the line
+    double ox = x1 + 0.5 - 0.5 * ux - width / 2 * px, oy = y1 + 0.5 - 0.5 * uy - width / 2 * py;
+    Affine m = view_ * Affine{ux, px, ox, uy, py, oy};
+    uint32_t a = with_alpha(c1, alpha_), b = with_alpha(c2, alpha_);
+    if (a == b) {
+        raster(m, len + 1, width, [a](int, int, double, double, uint32_t& o) { o = a; return true; });
+    } else {
+        raster(m, len + 1, width, [a, b, len](int, int, double u, double, uint32_t& o) {
+            o = lerp_colour(a, b, len > 0 ? std::clamp((u - 0.5) / len, 0.0, 1.0) : 0.0);
+            return true;
+        });
+    }
+}
+
+void Canvas::draw_ellipse(double x1, double y1, double x2, double y2, bool outline) {
+    RectBox r = box_of(x1, y1, x2, y2);
+    double cx = r.w / 2, cy = r.h / 2, rx = r.w / 2, ry = r.h / 2;
+    double irx = rx - 1, iry = ry - 1;
+    uint32_t k = with_alpha(colour_, alpha_);
+    raster(view_ * Affine::translate(r.x, r.y), r.w, r.h, [=](int, int, double u, double v, uint32_t& o) {
+        double ex = (u - cx) / rx, ey = (v - cy) / ry;
+        if (ex * ex + ey * ey > 1) return false;
+        if (outline && irx > 0 && iry > 0) {
+            double ix = (u - cx) / irx, iy = (v - cy) / iry;
+            if (ix * ix + iy * iy < 1) return false;
+        }
+        o = k;
+        return true;
+    });
+}
+
+void Canvas::draw_circle(double cx, double cy, double r, bool outline) {
+    draw_ellipse(cx - r, cy - r, cx + r, cy + r, outline);
+}
+
+void Canvas::draw_triangle(double x1, double y1, double x2, double y2, double x3, double y3, bool outline) {
+    if (outline) {
+        draw_line(x1, y1, x2, y2);
+        draw_line(x2, y2, x3, y3);
+        draw_line(x3, y3, x1, y1);
+        return;
+    }
+    double bx = std::min({x1, x2, x3}), by = std::min({y1, y2, y3});
+    double w = std::max({x1, x2, x3}) - bx, h = std::max({y1, y2, y3}) - by;
+    double area = (x2 - x1) * (y3 - y1) - (y2 - y1) * (x3 - x1);
+    if (area == 0) return;
+    double sg = area > 0 ? 1 : -1;
+    uint32_t k = with_alpha(colour_, alpha_);
+    auto edge = [](double ax, double ay, double bx2, double by2, double px, double py) {
+        return (bx2 - ax) * (py - ay) - (by2 - ay) * (px - ax);
+    };
+    raster(view_ * Affine::translate(bx, by), w, h, [=](int, int, double u, double v, uint32_t& o) {
+        double px = u + bx, py = v + by;
+        if (sg * edge(x1, y1, x2, y2, px, py) < 0 || sg * edge(x2, y2, x3, y3, px, py) < 0 ||
+            sg * edge(x3, y3, x1, y1, px, py) < 0)
+            return false;
+        o = k;
+        return true;
+    });
+}
+
+// --- sprites and images -------------------------------------------------------------------------
+
+void Canvas::draw_image_general(const Image& img, int left, int top, int w, int h, double ox, double oy,
+                                double x, double y, double xscale, double yscale, double angle, uint32_t blend,
+                                double alpha) {
+    if (img.empty()) return;
+    // Clip the part to the image, moving the origin with it.
+    if (left < 0) { w += left; ox += left; left = 0; }
+    if (top < 0) { h += top; oy += top; top = 0; }
+    w = std::min(w, img.w - left);
+    h = std::min(h, img.h - top);
+    if (w <= 0 || h <= 0 || xscale == 0 || yscale == 0) return;
+    Affine m = model(x, y, xscale, yscale, angle) * Affine::translate(-ox, -oy);
+    TexShader sh{img.px.data(), img.w, left, top, rgba(blend, alpha)};
+    raster(m, w, h, sh);
+}
+
+void Canvas::draw_sprite(const Sprite& s, int frame, double x, double y, double xscale, double yscale,
+                         double angle, uint32_t blend, double alpha) {
+    int n = s.frame_count();
+    if (n == 0) return;
+    int f = ((frame % n) + n) % n;
+    const Image& img = s.frames[size_t(f)];
+    draw_image_general(img, 0, 0, img.w, img.h, s.xorigin, s.yorigin, x, y, xscale, yscale, angle, blend, alpha);
+}
+
+void Canvas::draw_sprite_part(const Sprite& s, int frame, int left, int top, int w, int h, double x, double y,
+                              double xscale, double yscale, uint32_t blend, double alpha) {
+    int n = s.frame_count();
+    if (n == 0) return;
+    int f = ((frame % n) + n) % n;
+    draw_image_general(s.frames[size_t(f)], left, top, w, h, 0, 0, x, y, xscale, yscale, 0, blend, alpha);
+}
+
+void Canvas::draw_image(const Image& img, double x, double y, double xscale, double yscale, double angle,
+                        uint32_t blend, double alpha) {
+    draw_image_general(img, 0, 0, img.w, img.h, 0, 0, x, y, xscale, yscale, angle, blend, alpha);
+}
+
+void Canvas::draw_image_part(const Image& img, int left, int top, int w, int h, double x, double y, double xscale,
+                             double yscale, uint32_t blend, double alpha) {
+    draw_image_general(img, left, top, w, h, 0, 0, x, y, xscale, yscale, 0, blend, alpha);
+}
+
+// --- text ---------------------------------------------------------------------------------------
+
+void Canvas::draw_text(double x, double y, std::string_view utf8) {
+    if (!font_) return;
+    draw_text_ext(*font_, x, y, utf8, 1, 1, 0, colour_, colour_, colour_, colour_, alpha_);
+}
+
+void Canvas::draw_text_ext(double x, double y, std::string_view utf8, double xscale, double yscale, double angle,
+                           uint32_t c_tl, uint32_t c_tr, uint32_t c_br, uint32_t c_bl, double alpha) {
+    if (!font_) return;
+    draw_text_ext(*font_, x, y, utf8, xscale, yscale, angle, c_tl, c_tr, c_br, c_bl, alpha);
+}
+
+void Canvas::draw_text_ext(Font& f, double x, double y, std::string_view utf8, double xscale, double yscale,
+                           double angle, uint32_t c_tl, uint32_t c_tr, uint32_t c_br, uint32_t c_bl, double alpha) {
+    if (utf8.empty() || xscale == 0 || yscale == 0) return;
+    const int lh = f.line_height();
+    int lines = 1 + int(std::count(utf8.begin(), utf8.end(), '\n'));
+    int total_h = lines * lh;
+    int voff = valign_ == VAlign::top ? 0 : valign_ == VAlign::middle ? -(total_h / 2) : -total_h;
+    Affine base = model(x, y, xscale, yscale, angle);
+    uint32_t c[4] = {rgba(c_tl, alpha), rgba(c_tr, alpha), rgba(c_br, alpha), rgba(c_bl, alpha)};
+    bool flat = c[0] == c[1] && c[1] == c[2] && c[2] == c[3];
+
+    size_t start = 0;
+    for (int li = 0; li < lines; ++li) {
+        size_t end = utf8.find('\n', start);
+        if (end == std::string_view::npos) end = utf8.size();
+        std::string_view line = utf8.substr(start, end - start);
+        start = end + 1;
+        int lw = f.line_width(line);
+        int hoff = halign_ == HAlign::left ? 0 : halign_ == HAlign::centre ? -(lw / 2) : -lw;
+        int ly = voff + li * lh;
+        int pen = 0;
+        for (size_t i = 0; i < line.size();) {
+            const Glyph& g = f.glyph(utf8_next(line, i));
+            if (!g.img.empty()) {
+                int gx = pen + g.left;
+                Affine m = base * Affine::translate(hoff + gx, ly + g.top);
+                if (flat) {
+                    raster(m, g.img.w, g.img.h, TexShader{g.img.px.data(), g.img.w, 0, 0, c[0]});
+                } else {
+                    const uint32_t* px = g.img.px.data();
+                    int gw = g.img.w, gtop = g.top;
+                    double sw = lw > 0 ? lw : 1, sh = lh > 0 ? lh : 1;
+                    raster(m, g.img.w, g.img.h, [&, px, gw, gx, gtop, sw, sh](int iu, int iv, double, double,
+                                                                               uint32_t& o) {
+                        uint32_t k = corner_colour(c, (gx + iu + 0.5) / sw, (gtop + iv + 0.5) / sh);
+                        o = modulate(px[size_t(iv) * size_t(gw) + size_t(iu)], k);
+                        return true;
+                    });
+                }
+            }
+            pen += g.advance;
+        }
+    }
+}
+
+// --- read back ----------------------------------------------------------------------------------
+
+void copy_region(const Image& src, int sx, int sy, int w, int h, Image& dst, int dx, int dy) {
+    if (sx < 0) { w += sx; dx -= sx; sx = 0; }
+    if (sy < 0) { h += sy; dy -= sy; sy = 0; }
+    if (dx < 0) { w += dx; sx -= dx; dx = 0; }
+    if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+    w = std::min({w, src.w - sx, dst.w - dx});
+    h = std::min({h, src.h - sy, dst.h - dy});
+    if (w <= 0 || h <= 0) return;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(src.px.begin() + ptrdiff_t(size_t(sy + y) * size_t(src.w) + size_t(sx)), w,
+                    dst.px.begin() + ptrdiff_t(size_t(dy + y) * size_t(dst.w) + size_t(dx)));
+}
+
+} // namespace bw::gfx

@@ -1,0 +1,29 @@
+#include "gfx/sprite.h"
+
+#include <algorithm>
+
+namespace bw::gfx {
+
+void Sprite::compute_bbox_from_alpha() {
+    int l = width, t = height, r = -1, b = -1;
+    for (const Image& f : frames)
+        for (int y = 0; y < f.h; ++y)
+            for (int x = 0; x < f.w; ++x)
+                if ((f.at(x, y) >> 24) != 0) {
+                    l = std::min(l, x); r = std::max(r, x);
+                    t = std::min(t, y); b = std::max(b, y);
+                }
+    if (r < 0) { l = 0; t = 0; r = width - 1; b = height - 1; }
+    bbox_left = l; bbox_top = t; bbox_right = r; bbox_bottom = b;
+}
+
+void Sprite::build_masks() {
+    masks.clear();
+    for (const Image& f : frames) {
+        std::vector<uint8_t> m(size_t(f.w) * size_t(f.h));
+        for (size_t i = 0; i < m.size(); ++i) m[i] = (f.px[i] >> 24) != 0;
+        masks.push_back(std::move(m));
+    }
+}
+
+} // namespace bw::gfx

@@ -1,0 +1,4 @@
+#pragma once
+// Music slots.
+int BGM_Init();
+int BGM_Step();

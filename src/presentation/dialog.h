@@ -1,0 +1,4 @@
+#pragma once
+// The dialog queue.
+int Dialog_Init();
+int Dialog_Uninit();

@@ -1,0 +1,75 @@
+#include "runtime/assets.h"
+
+namespace bw {
+
+Assets& Assets::get() {
+    static Assets a;
+    return a;
+}
+
+int Assets::add_sprite(gfx::Sprite s, int want_id) {
+    int id = want_id;
+    if (id < 0 || sprites_.count(id)) {
+        while (sprites_.count(next_sprite_)) ++next_sprite_;
+        id = next_sprite_++;
+    }
+    s.id = id;
+    if (!s.name.empty()) sprite_names_[s.name] = id;
+    sprites_[id] = std::move(s);
+    return id;
+}
+
+const gfx::Sprite* Assets::sprite(int id) const {
+    auto it = sprites_.find(id);
+    return it == sprites_.end() ? nullptr : &it->second;
+}
+
+gfx::Sprite* Assets::sprite_mut(int id) {
+    auto it = sprites_.find(id);
+    return it == sprites_.end() ? nullptr : &it->second;
+}
+
+int Assets::sprite_id(const std::string& name) const {
+    auto it = sprite_names_.find(name);
+    return it == sprite_names_.end() ? -1 : it->second;
+}
+
+bool Assets::delete_sprite(int id) {
+    auto it = sprites_.find(id);
+    if (it == sprites_.end()) return false;
+    auto n = sprite_names_.find(it->second.name);
+    if (n != sprite_names_.end() && n->second == id) sprite_names_.erase(n);
+    sprites_.erase(it);
+    return true;
+}
+
+int Assets::add_font(std::shared_ptr<gfx::Font> f, const std::string& name) {
+    int id = next_font_++;
+    fonts_[id] = std::move(f);
+    if (!name.empty()) font_names_[name] = id;
+    return id;
+}
+
+gfx::Font* Assets::font(int id) const {
+    auto it = fonts_.find(id);
+    return it == fonts_.end() ? nullptr : it->second.get();
+}
+
+int Assets::font_id(const std::string& name) const {
+    auto it = font_names_.find(name);
+    return it == font_names_.end() ? -1 : it->second;
+}
+
+bool Assets::delete_font(int id) {
+    if (!fonts_.erase(id)) return false;
+    for (auto it = font_names_.begin(); it != font_names_.end(); ++it)
+        if (it->second == id) { font_names_.erase(it); break; }
+    return true;
+}
+
+void Assets::clear() {
+    sprites_.clear(); sprite_names_.clear(); next_sprite_ = 0;
+    fonts_.clear(); font_names_.clear(); next_font_ = 0;
+}
+
+}  // namespace bw

@@ -1,0 +1,100 @@
+#pragma once
+// Files for the game. Two roots:
+//  - the work dir: saves and every "./" path; all writing goes here;
+//  - the game dir: the data shipped beside the executable (assets/, locale/, fonts/).
+// A relative path is read from the work dir when it exists there, else from the game dir,
+// so a save folder may override shipped files and shipped files are found from any working
+// folder. Absolute paths are used as given. Nothing here throws.
+#include <string>
+#include <string_view>
+
+namespace bw {
+
+void set_work_dir(std::string_view path);  // default "."
+void set_game_dir(std::string_view path);  // default "."; the app sets the executable's folder
+const std::string& work_dir();
+const std::string& game_dir();
+// The folder holding the running executable, or "." when it cannot be found.
+std::string executable_dir();
+
+// Where a read of `path` goes: work dir if the file or folder exists there, else game dir if
+// it exists there, else the work-dir path (so a failure names the place a write would go).
+std::string resolve_read(std::string_view path);
+// Where a write of `path` goes: always under the work dir.
+std::string resolve_write(std::string_view path);
+
+bool file_exists(std::string_view path);  // a regular file, found in either root
+bool dir_exists(std::string_view path);   // a folder, found in either root
+bool make_dirs(std::string_view path);    // creates the folder and its parents under the work dir
+bool delete_file(std::string_view path);  // removes a file under the work dir; false if none
+
+// Reads the whole file (found as for reading); false and `out` untouched when it can't.
+bool read_file(std::string_view path, std::string& out);
+// Writes `text` under the work dir: missing folders are made, the bytes go to a temp file
+// beside the target, are flushed to disk and renamed over it, so a crash never leaves a
+// half-written file. False (and the old file intact) on any failure.
+bool write_file_atomic(std::string_view path, std::string_view text);
+
+// Reads a text file line by line or value by value. The whole file is loaded on open; a
+// UTF-8 byte-order mark is skipped, and "\r\n", "\n" and a lone "\r" all end a line.
+class text_reader {
+public:
+    text_reader() = default;
+    explicit text_reader(std::string_view path) { open(path); }
+    bool open(std::string_view path);      // false when the file can't be read (reads then give eof)
+    void open_text(std::string_view text); // reads from memory instead of a file
+    bool is_open() const { return open_; }
+
+    bool eof() const { return pos_ >= text_.size(); }
+    // The next line without its line break; false at end of file.
+    bool read_line(std::string& line);
+    // A number: skips spaces, tabs and line breaks, then reads one whitespace-free token.
+    // A token that isn't a number (or no token at all) gives 0 and sets bad_number().
+    double read_real();
+    // The rest of the current line; the line break stays for readln().
+    std::string read_string();
+    // Skips past the next line break.
+    void readln();
+    bool bad_number() const { return bad_number_; }
+    void clear_bad_number() { bad_number_ = false; }
+
+private:
+    std::string text_;
+    size_t pos_ = 0;
+    bool open_ = false;
+    bool bad_number_ = false;
+};
+
+// Builds a text file in memory and commits it with write_file_atomic on close (or when
+// destroyed while still open). Numbers are written in the shortest form that reads back
+// exactly (25, 0.1, -0, 1e+300).
+class text_writer {
+public:
+    text_writer() = default;
+    explicit text_writer(std::string_view path) { open(path); }
+    ~text_writer();
+    text_writer(const text_writer&) = delete;
+    text_writer& operator=(const text_writer&) = delete;
+
+    void open(std::string_view path);
+    bool is_open() const { return open_; }
+    void write_real(double d);
+    void write_string(std::string_view s);
+    void writeln();
+    // Commits the file; false when it could not be written (or nothing was open).
+    bool close();
+    // Drops what was written without touching the file.
+    void discard();
+
+private:
+    std::string path_;
+    std::string text_;
+    bool open_ = false;
+};
+
+// The shortest decimal text that reads back as exactly `d` ("nan", "inf", "-inf" too).
+std::string real_to_text(double d);
+// Parses a whole token as a number; false when any of it isn't one.
+bool text_to_real(std::string_view s, double& out);
+
+} // namespace bw

@@ -1,0 +1,193 @@
+#pragma once
+// Object types and instances. A type is a C++ class; its parent type is its base class.
+// Each type registers once (BW_REGISTER in its .cpp) with its name and the fields other code
+// may reach by name.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace bw {
+
+inline constexpr int kNoone = -4;       // no instance
+inline constexpr int kNone = -1;        // no type, room, slot or id
+inline constexpr int kGlobalScope = -5; // the global scope as a tween target
+inline constexpr int kFirstInstanceId = 100000;
+inline constexpr int kTimers = 12;
+inline constexpr int kUserHooks = 16;
+
+class Instance;
+
+struct FieldDef {
+    std::function<value(const Instance&)> get;
+    std::function<void(Instance&, const value&)> set;  // empty for read-only fields
+};
+
+struct ObjectType {
+    int id = kNone;
+    std::string name;
+    int parent = kNone;
+    std::type_index cls = typeid(void);
+    std::type_index parent_cls = typeid(void);
+    std::function<std::unique_ptr<Instance>()> make;
+    std::vector<std::pair<std::string, FieldDef>> own_fields;
+    std::unordered_map<std::string, FieldDef> fields;  // own and inherited, filled at start
+    std::vector<int> family;                            // itself and every descendant
+};
+
+// Registered types, by id and by name. Ids are stable across builds: derived from the name.
+class TypeRegistry {
+public:
+    static TypeRegistry& get();
+    void add(ObjectType t);
+    void finalize();  // resolves parents, ids, field tables and families; idempotent
+    const ObjectType* find(int id) const;
+    const ObjectType* find(std::string_view name) const;
+    int id_of(std::type_index cls) const;
+    const std::vector<int>& all_ids() const { return order_; }
+    bool is_family(int type, int base) const;  // type == base or base is an ancestor of type
+
+private:
+    std::vector<ObjectType> pending_;
+    std::unordered_map<int, ObjectType> by_id_;
+    std::unordered_map<std::string, int> by_name_;
+    std::unordered_map<std::type_index, int> by_cls_;
+    std::vector<int> order_;
+    bool done_ = false;
+};
+
+template <class T> struct TypeOf { static inline int id = kNone; };
+template <class T> int type_id() {
+    if (TypeOf<T>::id == kNone) TypeOf<T>::id = TypeRegistry::get().id_of(typeid(T));
+    return TypeOf<T>::id;
+}
+
+class Instance {
+public:
+    Instance() = default;
+    virtual ~Instance() = default;
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // Identity, set by the runtime before the create handler runs.
+    int id = kNoone;
+    int object_index = kNone;
+
+    double x = 0, y = 0, xstart = 0, ystart = 0, xprevious = 0, yprevious = 0;
+    double depth = 0;
+    bool visible = true;
+    bool persistent = false;
+    int sprite_index = -1;
+    int mask_index = -1;
+    double image_index = 0, image_speed = 1;
+    double image_xscale = 1, image_yscale = 1, image_angle = 0;
+    int image_blend = 0xFFFFFF;
+    double image_alpha = 1;
+    double gravity = 0, gravity_direction = 270, friction = 0;
+    std::array<int, kTimers> alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+    // Speed and direction are kept in step with hspeed and vspeed, as the runtime always has.
+    double speed() const { return speed_; }
+    double direction() const { return direction_; }
+    double hspeed() const { return hspeed_; }
+    double vspeed() const { return vspeed_; }
+    void set_speed(double s);
+    void set_direction(double d);
+    void set_hspeed(double h);
+    void set_vspeed(double v);
+    void motion_set(double dir, double spd) { direction_ = dir; set_speed(spd); }
+
+    bool alive() const { return alive_; }
+    int image_number() const;
+
+    // Handlers. The runtime calls these; types override what they need and call the base
+    // class where they want its behaviour.
+    virtual void on_create() {}
+    virtual void on_destroy() {}
+    virtual void on_cleanup() {}
+    virtual void on_begin_step() {}
+    virtual void on_step() {}
+    virtual void on_end_step() {}
+    virtual void on_alarm(int /*timer*/) {}
+    virtual void on_draw_begin() {}
+    virtual void on_draw() { draw_self(); }
+    virtual void on_draw_end() {}
+    virtual void on_draw_gui() {}
+    virtual void on_room_start() {}
+    virtual void on_room_end() {}
+    virtual void on_game_start() {}
+    virtual void on_game_end() {}
+    virtual void on_animation_end() {}
+    virtual void on_outside_room() {}
+    virtual void on_user(int /*hook*/) {}
+
+    void draw_self();
+
+    // By-name field access through the type's table. False when the name is unknown.
+    bool get_field(std::string_view name, value& out) const;
+    bool set_field(std::string_view name, const value& v);
+    bool has_field(std::string_view name) const;
+
+private:
+    friend class Runtime;
+    bool alive_ = true;
+    bool outside_ = false;
+    double speed_ = 0, direction_ = 0, hspeed_ = 0, vspeed_ = 0;
+    void update_polar();
+};
+
+// Builds the by-name field table of T.
+template <class T> class FieldList {
+public:
+    explicit FieldList(std::vector<std::pair<std::string, FieldDef>>& out) : out_(out) {}
+    template <class M> FieldList& add(const char* name, M T::*m) {
+        FieldDef d;
+        d.get = [m](const Instance& i) { return to_value(static_cast<const T&>(i).*m); };
+        d.set = [m](Instance& i, const value& v) { from_value(v, static_cast<T&>(i).*m); };
+        out_.emplace_back(name, std::move(d));
+        return *this;
+    }
+    FieldList& add(const char* name, FieldDef d) { out_.emplace_back(name, std::move(d)); return *this; }
+
+private:
+    static value to_value(double d) { return d; }
+    static value to_value(int d) { return d; }
+    static value to_value(bool b) { return b; }
+    static value to_value(const std::string& s) { return s; }
+    static value to_value(const value& v) { return v; }
+    static void from_value(const value& v, double& d) { d = v.num(); }
+    static void from_value(const value& v, int& d) { d = int(v.num()); }
+    static void from_value(const value& v, bool& d) { d = v.num() > 0.5; }
+    static void from_value(const value& v, std::string& s) { s = v.is_string() ? v.str() : v.to_string(); }
+    static void from_value(const value& v, value& d) { d = v; }
+    std::vector<std::pair<std::string, FieldDef>>& out_;
+};
+
+template <class T, class P>
+bool register_type(const char* name, void (*fields)(FieldList<T>&)) {
+    static_assert(std::is_base_of_v<Instance, T>);
+    static_assert(std::is_base_of_v<P, T>);
+    ObjectType t;
+    t.name = name;
+    t.cls = typeid(T);
+    t.parent_cls = std::is_same_v<P, Instance> ? std::type_index(typeid(void)) : std::type_index(typeid(P));
+    t.make = [] { return std::unique_ptr<Instance>(new T()); };
+    FieldList<T> fl(t.own_fields);
+    if (fields) fields(fl);
+    TypeRegistry::get().add(std::move(t));
+    return true;
+}
+
+}  // namespace bw
+
+// In a type's .cpp:  BW_REGISTER(battle_bullet, bw::Instance) { f.add("damage", &battle_bullet::damage); }
+#define BW_REGISTER(T, P)                                                                     \
+    static void bw_fields_##T([[maybe_unused]] ::bw::FieldList<T>& f);                       \
+    [[maybe_unused]] static const bool bw_registered_##T = ::bw::register_type<T, P>(#T, &bw_fields_##T); \
+    static void bw_fields_##T([[maybe_unused]] ::bw::FieldList<T>& f)

@@ -1,0 +1,186 @@
+#pragma once
+// The runtime: rooms, live instances, the fixed-step frame, views and raw input.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "gfx/image.h"
+#include "runtime/input.h"
+#include "runtime/object.h"
+
+namespace bw::gfx { class Canvas; }
+
+namespace bw {
+
+struct Placement {
+    std::string type;  // by name: type ids are known only once every type registered
+    double x = 0, y = 0;
+    std::function<void(Instance&)> setup;  // set-up values, applied before the create handler
+};
+
+struct RoomDef {
+    int id = kNone;
+    std::string name;
+    int width = 640, height = 480;
+    bool persistent = false;
+    std::vector<Placement> placed;
+};
+
+// Rooms register with their place in room order.
+bool register_room(int order, RoomDef def);
+
+struct View {
+    double x = 0, y = 0, w = 640, h = 480, angle = 0;
+    bool mirror_x = false, mirror_y = false;
+};
+
+struct FrameCost { double step_ms = 0, draw_ms = 0; };
+
+class Runtime {
+public:
+    static constexpr int kWidth = 640, kHeight = 480;
+
+    Runtime();
+    ~Runtime();
+
+    // Starts the game: builds the first room and runs create, game-start and room-start handlers.
+    void start();
+    // One whole frame: input snapshot, steps, draws, pending room change.
+    void run_frame(const std::vector<InputEvent>& events);
+    bool running() const { return !ended_; }
+    // Ends the run: game-end handlers, then every instance goes. Safe to call more than once.
+    void shutdown();
+
+    // Instances.
+    Instance* create(int type, double x, double y, double depth = 0);
+    template <class T> T* create(double x, double y, double depth = 0) {
+        return static_cast<T*>(create(type_id<T>(), x, y, depth));
+    }
+    void destroy(Instance* inst, bool run_destroy = true);
+    Instance* find(int id) const;  // live instance with that id, else nullptr
+    // Live instances of a type and its descendants, in creation order. Safe while handlers
+    // create and destroy: instances created during the walk are not visited, destroyed ones are skipped.
+    template <class F> void each(int type, F&& f) {
+        const std::vector<int>* fam = family_of(type);
+        if (!fam) return;
+        if (fam->size() == 1) {
+            auto it = by_type_.find((*fam)[0]);
+            if (it == by_type_.end()) return;
+            for (size_t i = 0, n = it->second.size(); i < n; ++i) {
+                Instance* p = by_type_[(*fam)[0]][i];
+                if (p->alive()) f(p);
+            }
+            return;
+        }
+        std::vector<Instance*> snap = list(type);
+        for (Instance* p : snap)
+            if (p->alive()) f(p);
+    }
+    template <class F> void each_all(F&& f) {
+        for (size_t i = 0, n = all_.size(); i < n; ++i) {
+            Instance* p = all_[i].get();
+            if (p->alive()) f(p);
+        }
+    }
+    std::vector<Instance*> list(int type) const;
+    int count(int type) const;
+    int count_all() const;
+    Instance* nth(int type, int n) const;  // the n-th live instance of the family, creation order
+
+    // Rooms.
+    int room() const { return room_; }
+    int frame_room() const { return frame_room_; }  // the room the last frame ran in
+    const RoomDef* room_def(int id) const;
+    int room_find(const std::string& name) const;
+    int room_count() const { return int(rooms_.size()); }
+    void room_goto(int id);
+    void room_goto_next();
+    void room_restart();
+    void game_restart();
+    void game_end();
+    void set_room_persistent(int id, bool on);
+    bool room_persistent(int id) const;
+    bool room_exists(int id) const { return room_def(id) != nullptr; }
+
+    // Speed and frames.
+    double game_speed() const { return game_speed_; }
+    void set_game_speed(double fps) { if (fps > 0) game_speed_ = fps; }
+    long long frame() const { return frame_; }  // frames run so far; the current one while running
+    void set_draw_enabled(bool on) { draw_enabled_ = on; }
+    bool draw_enabled() const { return draw_enabled_; }
+    double fps_measured() const { return fps_measured_; }
+    void set_fps_measured(double f) { fps_measured_ = f; }
+    FrameCost last_cost() const { return last_cost_; }
+
+    // Input.
+    const InputState& input() const { return input_; }
+    void key_press(int key);    // virtual key presses and releases, applied at the next snapshot
+    void key_release(int key);
+
+    // Drawing.
+    View view;
+    gfx::Image& game_image() { return game_image_; }
+    gfx::Canvas& canvas() { return *canvas_; }
+    // What the backend shows: the game image, unless a service composes another frame.
+    const gfx::Image& present_image() const { return present_ ? *present_ : game_image_; }
+    void set_present_image(const gfx::Image* img) { present_ = img; }
+    bool fullscreen = false;
+    bool fullscreen_changed = false;  // backends apply and clear it
+    int window_w = 640, window_h = 480;
+
+    // Sound: one mixer for the run; the backend pulls from it (or advances it when silent).
+    audio::Mixer& mixer() { return mixer_; }
+
+    // Extra per-frame trace keys added by subsystems.
+    void add_trace_key(std::string key, std::function<value()> get) { trace_keys_.push_back({std::move(key), std::move(get)}); }
+    const std::vector<std::pair<std::string, std::function<value()>>>& trace_keys() const { return trace_keys_; }
+
+private:
+    enum class Pending { None, Goto, Restart, End };
+    void build_room(int id, bool game_start);
+    void leave_room();
+    void apply_pending();
+    void compact();
+    void step_phase();
+    void draw_phase();
+    void move(Instance& i);
+    const std::vector<int>* family_of(int type) const;
+
+    std::vector<std::unique_ptr<Instance>> all_;
+    std::unordered_map<int, std::vector<Instance*>> by_type_;
+    std::unordered_map<int, Instance*> by_id_;
+    std::unordered_map<int, std::vector<std::unique_ptr<Instance>>> kept_;
+    std::vector<RoomDef> rooms_;
+    std::unordered_map<int, bool> persistent_;
+    int room_ = kNone;
+    int frame_room_ = kNone;
+    int next_id_ = kFirstInstanceId;
+    Pending pending_ = Pending::None;
+    int pending_room_ = kNone;
+    bool dirty_ = false;
+    bool ended_ = false;
+    bool started_ = false;
+    bool draw_enabled_ = true;
+    double game_speed_ = 60;
+    double fps_measured_ = 60;
+    long long frame_ = 0;
+    InputState input_;
+    std::vector<InputEvent> virtual_;
+    gfx::Image game_image_;
+    std::unique_ptr<gfx::Canvas> canvas_;
+    const gfx::Image* present_ = nullptr;
+    FrameCost last_cost_;
+    audio::Mixer mixer_;
+    std::vector<std::pair<std::string, std::function<value()>>> trace_keys_;
+};
+
+Runtime& rt();
+// Replaces the process-wide runtime (tests start each case afresh).
+void reset_runtime();
+
+}  // namespace bw
