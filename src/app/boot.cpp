@@ -1,5 +1,61 @@
 #include "app/boot.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "audio/synth.h"
+#include "gfx/sprite_text.h"
+#include "runtime/assets.h"
+#include "runtime/files.h"
 #include "runtime/runtime.h"
 
-bool bramblewick_boot(bw::Runtime& /*rt*/, std::string& /*error*/) { return true; }
+namespace {
+
+// Sprites that other code reaches by number rather than by name.
+const std::map<std::string, int> kNumberedSprites = {
+    {"spr_player_up", 29}, {"spr_player_down", 30}, {"spr_player_side", 31}, {"spr_border", 64}, {"spr_dpad", 109},
+};
+
+void load_sprites(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back(e.path());
+    // Numbered sprites first, so automatic numbers never take theirs.
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        bool na = kNumberedSprites.count(a.stem().string()), nb = kNumberedSprites.count(b.stem().string());
+        return na != nb ? na : a < b;
+    });
+    for (const auto& f : files) {
+        bw::gfx::Sprite s;
+        std::string err;
+        if (!bw::gfx::load_sprite_text(f.string(), s, &err) || !err.empty())
+            std::fprintf(stderr, "bramblewick: %s\n", err.c_str());
+        auto num = kNumberedSprites.find(s.name);
+        bw::Assets::get().add_sprite(std::move(s), num == kNumberedSprites.end() ? -1 : num->second);
+    }
+}
+
+// Shapes that are only shapes.
+void add_generated_sprites() {
+    bw::gfx::Sprite px;
+    px.name = "spr_pixel";
+    px.width = px.height = 1;
+    px.frames.emplace_back(1, 1, 0xFFFFFFFFu);
+    px.compute_bbox_from_alpha();
+    bw::Assets::get().add_sprite(std::move(px));
+}
+
+}  // namespace
+
+bool bramblewick_boot(bw::Runtime& rt, std::string& /*error*/) {
+    const std::filesystem::path game = bw::game_dir();
+    load_sprites(game / "assets" / "sprites");
+    add_generated_sprites();
+    for (const std::string& w : bw::audio::load_bank(game / "assets" / "audio", rt.mixer()))
+        std::fprintf(stderr, "bramblewick: %s\n", w.c_str());
+    return true;
+}

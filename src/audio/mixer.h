@@ -73,7 +73,8 @@ public:
     bool is_playing(int target) const;
     bool is_paused(int target) const;
 
-    // Gain >= 0, reached linearly over `ms` of sample time (0 = at once). Heard gain is
+    // Gain >= 0, reached linearly over `ms` of sample time (0 = at once; ramps run on while
+    // paused, as a fade is a span of time, not of sound). Heard gain is
     // asset gain x instance gain. get_gain returns the current (mid-ramp) value; 0 if unknown.
     void set_gain(int target, double gain, double ms = 0);
     double get_gain(int target) const;

@@ -1,6 +1,7 @@
 #include "audio/synth.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace bw::audio {
 
@@ -196,7 +198,9 @@ struct Osc {
         case Wave::Square: {
             v = phase < duty ? 1.0 : -1.0;
             v += poly_blep(phase, dt);
-            v -= poly_blep(std::fmod(phase + 1.0 - duty, 1.0), dt);
+            double fall = phase + 1.0 - duty;
+            v -= poly_blep(fall >= 1.0 ? fall - 1.0 : fall, dt);
+            v -= 2.0 * duty - 1.0;  // a narrow pulse carries an offset; remove it so notes start without a thump
             break;
         }
         case Wave::Triangle: v = 4.0 * std::fabs(phase - 0.5) - 1.0; break;
@@ -248,7 +252,8 @@ void render_note(const Instrument& ins, double freq, double velocity, int64_t ho
     for (int64_t i = 0; i < len; ++i) {
         double t = double(i);
         double env = i < hold ? env_at(t) : rel_from * (1.0 - (t - double(hold)) / r);
-        if (moving) {
+        // Pitch moves at a control rate: every 16 samples is far below hearing and much cheaper.
+        if (moving && (i & 15) == 0) {
             double semis = 0;
             if (ins.slide != 0) {
                 double x = slide_len > 0 ? std::min(1.0, t / slide_len) : 1.0;
@@ -261,7 +266,7 @@ void render_note(const Instrument& ins, double freq, double velocity, int64_t ho
                 size_t k = size_t(t / (std::max(ins.arp_ms, 1.0) * ms)) % ins.arp.size();
                 semis += ins.arp[k];
             }
-            f = freq * std::pow(2.0, semis / 12.0);
+            f = freq * std::exp2(semis / 12.0);
         }
         double dt = std::min(f / kSr, 0.5);
         double v = o1.sample(ins.wave, ins.duty, dt, rng, white);
@@ -577,45 +582,68 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
     bool stereo = false;
     for (const auto& L : song.layers) stereo = stereo || L.ins.pan != 0;
 
-    std::vector<float> left, right;  // right stays empty for mono
+    // Parse every note line first (warnings stay in file order), then render the layers side by side.
+    const size_t nl = song.layers.size();
+    std::vector<std::vector<Event>> events(nl);
     double longest_beats = 0;
     bool any = false;
-    for (size_t li = 0; li < song.layers.size(); ++li) {
+    for (size_t li = 0; li < nl; ++li) {
         const Layer& L = song.layers[li];
-        std::vector<float> buf;
-        const int64_t off = int64_t(std::llround(L.ins.delay * ms));
-        uint32_t seed = mix_seed(song.seed, uint32_t(li));
         if (!L.tokens.empty()) {
             double beats = 0;
-            std::vector<Event> ev = expand(L, parser, beats);
+            events[li] = expand(L, parser, beats);
             longest_beats = std::max(longest_beats, beats);
-            for (size_t k = 0; k < ev.size(); ++k) {
-                const Event& e = ev[k];
-                int64_t at = off + int64_t(std::llround(e.start_beat * spb));
-                int64_t hold = int64_t(std::llround(e.beats * spb * L.ins.gate));
-                uint32_t s = mix_seed(seed, uint32_t(k));
-                if (e.drum >= 0) {
-                    for (const DrumPart& part : drum_parts(e.drum)) {
-                        Instrument ins = part.ins;
-                        ins.volume *= L.ins.volume;
-                        render_note(ins, part.freq, e.velocity, 0, at, s, buf);
-                    }
-                } else {
-                    render_note(L.ins, e.freq, e.velocity, hold, at, s, buf);
-                }
-                any = true;
-            }
+            any = any || !events[li].empty();
         } else if (L.single_freq > 0 || L.ins.wave == Wave::Noise) {
-            render_note(L.ins, std::max(L.single_freq, 0.0), 1.0, int64_t(std::llround(L.length_ms * ms)), off, seed,
-                        buf);
+            events[li].push_back({0, 0, std::max(L.single_freq, 0.0), 1.0, -1});
             any = true;
         } else {
             warnings.push_back(source + ": layer " + std::to_string(li + 1) +
                                " has neither 'note', 'freq' nor 'notes'; it is silent");
         }
+    }
+
+    std::vector<std::vector<float>> bufs(nl);
+    auto render_layer = [&](size_t li) {
+        const Layer& L = song.layers[li];
+        std::vector<float>& buf = bufs[li];
+        const int64_t off = int64_t(std::llround(L.ins.delay * ms));
+        const uint32_t seed = mix_seed(song.seed, uint32_t(li));
+        for (size_t k = 0; k < events[li].size(); ++k) {
+            const Event& e = events[li][k];
+            int64_t at = off + int64_t(std::llround(e.start_beat * spb));
+            uint32_t s = L.tokens.empty() ? seed : mix_seed(seed, uint32_t(k));
+            if (e.drum >= 0) {
+                for (const DrumPart& part : drum_parts(e.drum)) {
+                    Instrument ins = part.ins;
+                    ins.volume *= L.ins.volume;
+                    render_note(ins, part.freq, e.velocity, 0, at, s, buf);
+                }
+            } else {
+                int64_t hold = L.tokens.empty() ? int64_t(std::llround(L.length_ms * ms))
+                                                : int64_t(std::llround(e.beats * spb * L.ins.gate));
+                render_note(L.ins, e.freq, e.velocity, hold, at, s, buf);
+            }
+        }
+    };
+    size_t work = 0;
+    for (const auto& ev : events) work += ev.size();
+    if (nl > 1 && work > 64) {  // threads only pay off for pieces with many notes
+        std::vector<std::thread> pool;
+        for (size_t li = 1; li < nl; ++li) pool.emplace_back(render_layer, li);
+        render_layer(0);
+        for (auto& t : pool) t.join();
+    } else {
+        for (size_t li = 0; li < nl; ++li) render_layer(li);
+    }
+
+    std::vector<float> left, right;  // right stays empty for mono
+    for (size_t li = 0; li < nl; ++li) {
+        const std::vector<float>& buf = bufs[li];
+        const double pan = song.layers[li].ins.pan;
         if (left.size() < buf.size()) left.resize(buf.size(), 0.0f);
         if (stereo && right.size() < buf.size()) right.resize(buf.size(), 0.0f);
-        const double pl = std::min(1.0, 1.0 - L.ins.pan), pr = std::min(1.0, 1.0 + L.ins.pan);
+        const double pl = std::min(1.0, 1.0 - pan), pr = std::min(1.0, 1.0 + pan);
         for (size_t i = 0; i < buf.size(); ++i) {
             if (stereo) {
                 left[i] += float(buf[i] * pl);
@@ -697,16 +725,40 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
         return warnings;
     }
     std::sort(files.begin(), files.end());
-    for (const fs::path& p : files) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        if (!in) {
-            warnings.push_back(p.string() + ": cannot read the file");
+
+    // Files render independently, so they share out over the cores; results register in name order.
+    struct Job {
+        Sound sound;
+        std::vector<std::string> warnings;
+        bool read = false;
+    };
+    std::vector<Job> jobs(files.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < files.size();) {
+            std::ifstream in(files[i], std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            if (!in) continue;
+            jobs[i].read = true;
+            jobs[i].sound =
+                synthesize(ss.str(), files[i].stem().string(), files[i].filename().string(), jobs[i].warnings);
+        }
+    };
+    unsigned n = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!jobs[i].read) {
+            warnings.push_back(files[i].string() + ": cannot read the file");
             continue;
         }
-        Sound s = synthesize(ss.str(), p.stem().string(), p.filename().string(), warnings);
-        if (mixer.add_sound(std::move(s)) < 0) warnings.push_back(p.string() + ": could not register the sound");
+        warnings.insert(warnings.end(), jobs[i].warnings.begin(), jobs[i].warnings.end());
+        if (mixer.add_sound(std::move(jobs[i].sound)) < 0)
+            warnings.push_back(files[i].string() + ": could not register the sound");
     }
     return warnings;
 }

@@ -9,7 +9,7 @@
 //   key = value           settings; numbers are decimal, lists are separated by spaces
 //   [layer NAME]          starts a layer (also spelled [track NAME]); NAME is optional
 //
-// Keys before the first section are whole-sound keys:
+// Whole-sound keys (they may stand anywhere; by habit at the top):
 //   tempo = 120           quarter notes per minute for note lines (default 120)
 //   gain = 1              output gain of the whole sound
 //   echo = MS FEEDBACK MIX   delay line on the mix, e.g. echo = 180 0.35 0.3
@@ -23,7 +23,8 @@
 //   wave = sine|square|triangle|saw|noise          (default square)
 //   duty = 0.5            square pulse width 0.05..0.95
 //   volume = 0.5          layer level
-//   attack/decay/release = MS, sustain = 0..1      ADSR envelope (defaults 4 60 0.7 80)
+//   attack/decay/release = MS, sustain = 0..1      ADSR envelope (defaults 4 60 0.7 80);
+//                         sustain = 0 makes a struck note that rings through its decay however long it is
 //   slide = SEMITONES     pitch glide over each note (negative falls), in slide_ms (default: the
 //                         note's held length), curved fast-then-slow when slide_curve = 1
 //   vibrato = DEPTH RATE  depth in semitones, rate in Hz; vibrato_delay = MS before it starts
@@ -47,6 +48,7 @@
 //   For wave = noise the note's frequency is the rate at which a new random value is drawn
 //   (no frequency: white noise).
 //
+// The finished mix is scaled down to just below full scale if it would clip.
 // A line that cannot be understood yields one warning "FILE:LINE: what is wrong" and is
 // skipped (a bad note token skips just that token); everything else still renders.
 #include <filesystem>

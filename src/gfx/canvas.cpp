@@ -25,18 +25,20 @@ inline uint32_t with_alpha(uint32_t bgr, double alpha) {
     return rgba(bgr, alpha);
 }
 
-// Plain "over" blending, the common case: full write mask, no alpha test.
+// Plain "over" blending, the common case: full write mask, no alpha test. Red and blue share one
+// 32-bit word (two 16-bit lanes), giving the same rounding as the per-channel path.
 struct NormalBlend {
     void put(uint32_t& d, uint32_t s) const {
         uint32_t a = s >> 24;
         if (a == 0) return;
         if (a == 255) { d = s; return; }
         uint32_t ia = 255 - a, dv = d;
-        uint32_t r = div255((s & 255) * a + (dv & 255) * ia);
-        uint32_t g = div255(((s >> 8) & 255) * a + ((dv >> 8) & 255) * ia);
-        uint32_t b = div255(((s >> 16) & 255) * a + ((dv >> 16) & 255) * ia);
+        uint32_t rb = (s & 0xFF00FFu) * a + (dv & 0xFF00FFu) * ia + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        uint32_t g = ((s >> 8) & 255) * a + ((dv >> 8) & 255) * ia + 128;
+        g = ((g + (g >> 8)) >> 8) & 255;
         uint32_t oa = a + div255((dv >> 24) * ia);
-        d = r | (g << 8) | (b << 16) | (oa << 24);
+        d = rb | (g << 8) | (oa << 24);
     }
 };
 
@@ -92,6 +94,7 @@ struct GenericBlend {
 
 // Texels of an image part, optionally multiplied by a constant colour.
 struct TexShader {
+    static constexpr bool texel_only = true;  // ignores the continuous coordinates
     const uint32_t* px;
     int stride, ox, oy;
     uint32_t mod;
@@ -249,6 +252,38 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
         bl = GenericBlend{blend_, fsrc_, fdst_, wmask_, atest_, uint32_t(aref_)};
     const double ua = inv.a, va = inv.c;
     const int iw = int(std::ceil(lw)) - 1, ih = int(std::ceil(lh)) - 1;
+    if (inv.b == 0 && inv.c == 0) {
+        // No rotation: the texel column depends on x alone, so it is looked up once per draw.
+        thread_local std::vector<int> iut;
+        thread_local std::vector<double> ut;
+        iut.clear();
+        ut.clear();
+        int fx = -1;
+        for (int x = x0; x < x1; ++x) {
+            double u = ua * (x + 0.5) + inv.tx;
+            if (u < 0 || u >= lw) {
+                if (fx >= 0) break;
+                continue;
+            }
+            if (fx < 0) fx = x;
+            iut.push_back(std::min(int(u), iw));
+            ut.push_back(u);
+        }
+        if (fx < 0) return;
+        const int n = int(iut.size());
+        for (int y = y0; y < y1; ++y) {
+            double v = inv.d * (y + 0.5) + inv.ty;
+            if (v < 0 || v >= lh) continue;
+            int iv = std::min(int(v), ih);
+            uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(fx);
+            for (int i = 0; i < n; ++i) {
+                uint32_t s;
+                if (!sh(iut[size_t(i)], iv, ut[size_t(i)], v, s)) continue;
+                bl.put(row[i], s);
+            }
+        }
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
         double ub = inv.a * 0.5 + inv.b * py + inv.tx;
@@ -269,8 +304,21 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
         int ix0 = std::max(x0, int(std::ceil(lo - 1e-6)));
         int ix1 = std::min(x1 - 1, int(std::floor(hi + 1e-6)));
         uint32_t* row = img.px.data() + size_t(y) * size_t(img.w);
-        for (int x = ix0; x <= ix1; ++x) {
-            double u = ub + ua * x, v = vb + va * x;
+        if constexpr (requires { Shader::texel_only; }) {
+            // Texture fetches step in 16.16 fixed point; the span is already inside the part.
+            int32_t fu = int32_t(std::floor((ub + ua * ix0) * 65536.0)), fv = int32_t(std::floor((vb + va * ix0) * 65536.0));
+            const int32_t du = int32_t(std::lround(ua * 65536.0)), dv = int32_t(std::lround(va * 65536.0));
+            for (int x = ix0; x <= ix1; ++x, fu += du, fv += dv) {
+                unsigned iu = unsigned(fu >> 16), iv = unsigned(fv >> 16);
+                if (iu > unsigned(iw) || iv > unsigned(ih)) continue;
+                uint32_t s;
+                sh(int(iu), int(iv), 0.0, 0.0, s);
+                bl.put(row[x], s);
+            }
+            continue;
+        }
+        double u = ub + ua * ix0, v = vb + va * ix0;
+        for (int x = ix0; x <= ix1; ++x, u += ua, v += va) {
             if (u < 0 || u >= lw || v < 0 || v >= lh) continue;
             int iu = std::min(int(u), iw), iv = std::min(int(v), ih);
             uint32_t s;
@@ -536,15 +584,20 @@ void Canvas::draw_text_ext(Font& f, double x, double y, std::string_view utf8, d
                 if (flat) {
                     raster(m, g.img.w, g.img.h, TexShader{g.img.px.data(), g.img.w, 0, 0, c[0]});
                 } else {
-                    const uint32_t* px = g.img.px.data();
-                    int gw = g.img.w, gtop = g.top;
+                    // Tint a copy of the glyph once, so scaled text pays per texel, not per pixel.
+                    thread_local Image tinted;
+                    tinted.w = g.img.w;
+                    tinted.h = g.img.h;
+                    tinted.px.resize(g.img.px.size());
                     double sw = lw > 0 ? lw : 1, sh = lh > 0 ? lh : 1;
-                    raster(m, g.img.w, g.img.h, [&, px, gw, gx, gtop, sw, sh](int iu, int iv, double, double,
-                                                                               uint32_t& o) {
-                        uint32_t k = corner_colour(c, (gx + iu + 0.5) / sw, (gtop + iv + 0.5) / sh);
-                        o = modulate(px[size_t(iv) * size_t(gw) + size_t(iu)], k);
-                        return true;
-                    });
+                    for (int iv = 0; iv < g.img.h; ++iv)
+                        for (int iu = 0; iu < g.img.w; ++iu) {
+                            size_t k = size_t(iv) * size_t(g.img.w) + size_t(iu);
+                            uint32_t t = g.img.px[k];
+                            tinted.px[k] = (t >> 24) == 0 ? 0u
+                                : modulate(t, corner_colour(c, (gx + iu + 0.5) / sw, (g.top + iv + 0.5) / sh));
+                        }
+                    raster(m, tinted.w, tinted.h, TexShader{tinted.px.data(), tinted.w, 0, 0, 0xFFFFFFFFu});
                 }
             }
             pen += g.advance;

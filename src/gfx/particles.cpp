@@ -170,8 +170,11 @@ void ParticleSystem::draw(Canvas& c) const {
         double size = std::max(0.0, p.size + wiggle(p, t.size_wiggle));
         if (size <= 0 || alpha <= 0) continue;
         c.set_blend_mode(t.additive ? BlendMode::additive : BlendMode::normal);
-        const Image& img = t.shape == ParticleType::Shape::cloud ? particle_cloud_image() : pixel_image();
-        c.draw_image_general(img, 0, 0, img.w, img.h, img.w / 2.0, img.h / 2.0, p.x, p.y, size * t.xscale,
+        // Clouds are centred on the particle; pixels hang from it so size 1 lights exactly its pixel.
+        bool cloud = t.shape == ParticleType::Shape::cloud;
+        const Image& img = cloud ? particle_cloud_image() : pixel_image();
+        double o = cloud ? img.w / 2.0 : 0;
+        c.draw_image_general(img, 0, 0, img.w, img.h, o, o, p.x, p.y, size * t.xscale,
                              size * t.yscale, 0, col, alpha);
     }
     c.set_blend_mode(saved);

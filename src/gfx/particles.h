@@ -18,7 +18,7 @@ class Canvas;
 struct Image;
 
 struct ParticleType {
-    enum class Shape : uint8_t { pixel, cloud };  // one pixel; a soft round blob 64 px across at size 1
+    enum class Shape : uint8_t { pixel, cloud };  // a pixel (top-left at the particle); a soft round blob 64 px across at size 1, centred
     Shape shape = Shape::pixel;
     // One colour, or two or three spread evenly over the life.
     uint32_t colours[3] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF};

@@ -2,14 +2,39 @@
 
 #include <SDL.h>
 
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
+
 namespace bw::platform {
+
+namespace {
+
+#ifdef __linux__
+void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own lines on stderr when no card answers; our one-line message is enough.
+// SDL loads the same library, so a handler set here holds for its probing too.
+void silence_alsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(alsa_quiet);
+    // Left open on purpose: unloading it would drop the handler.
+}
+#else
+void silence_alsa() {}
+#endif
+
+} // namespace
 
 AudioDevice::~AudioDevice() { close(); }
 
 bool AudioDevice::open(std::string* err) {
     close();
+    silence_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (err) *err = std::string("no audio device (") + SDL_GetError() + "); running without sound";
+        if (err) *err = std::string("no audio device: ") + SDL_GetError();
         return false;
     }
     init_ = true;
@@ -23,7 +48,7 @@ bool AudioDevice::open(std::string* err) {
     // No changes allowed: SDL converts if the hardware differs, so the mixer always sees 48 kHz stereo.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        if (err) *err = std::string("no audio device (") + SDL_GetError() + "); running without sound";
+        if (err) *err = std::string("no audio device: ") + SDL_GetError();
         close();
         return false;
     }

@@ -106,13 +106,16 @@ bool quads_overlap(const double* ax, const double* ay, const double* bx, const d
     return true;
 }
 
-// Samples pixel centres of a region against a predicate: the fallback when a precise mask is involved.
+// Samples pixel centres of a region (clamped into it) against a predicate: the test used
+// when a precise mask is involved.
 template <class F> bool any_pixel(const Box& region, F&& f) {
-    int x0 = int(std::floor(region.l)), x1 = int(std::ceil(region.r));
-    int y0 = int(std::floor(region.t)), y1 = int(std::ceil(region.b));
-    for (int yy = y0; yy <= y1; ++yy)
+    int x0 = int(std::floor(region.l)), x1 = int(std::floor(region.r));
+    int y0 = int(std::floor(region.t)), y1 = int(std::floor(region.b));
+    for (int yy = y0; yy <= y1; ++yy) {
+        double py = std::clamp(yy + 0.5, region.t, region.b);
         for (int xx = x0; xx <= x1; ++xx)
-            if (f(xx + 0.5, yy + 0.5)) return true;
+            if (f(std::clamp(xx + 0.5, region.l, region.r), py)) return true;
+    }
     return false;
 }
 

@@ -43,7 +43,7 @@ template <class A> std::decay_t<A> arg_as(std::span<const value> args, size_t i)
     using D = std::decay_t<A>;
     const value v = i < args.size() ? args[i] : value();
     if constexpr (std::is_same_v<D, value>) return v;
-    else if constexpr (std::is_same_v<D, std::string>) return v.is_string() ? v.str() : v.to_string();
+    else if constexpr (std::is_same_v<D, std::string>) return i >= args.size() ? std::string() : v.is_string() ? v.str() : v.to_string();
     else if constexpr (std::is_same_v<D, bool>) return v.num() > 0.5;
     else return D(v.num());
 }

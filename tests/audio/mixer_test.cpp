@@ -98,6 +98,7 @@ TEST_P(MixerTest, PauseHoldsPositionAndCountsAsPlaying) {
     const bool render = GetParam();
     int a1 = m.play(a), a2 = m.play(a), b1 = m.play(b);
     step(m, 480, render);
+    m.set_gain(a1, 0.0, 50);
     m.pause(a);  // every instance of the asset, nothing else
     EXPECT_TRUE(m.is_paused(a1) && m.is_paused(a2) && m.is_paused(a));
     EXPECT_FALSE(m.is_paused(b1));
@@ -105,6 +106,7 @@ TEST_P(MixerTest, PauseHoldsPositionAndCountsAsPlaying) {
     EXPECT_TRUE(m.is_playing(a1));
     EXPECT_FALSE(m.is_playing(b1));
     EXPECT_NEAR(m.get_position(a1), 0.01, 1e-9);
+    EXPECT_EQ(m.get_gain(a1), 0.0);  // ramps run in mixer time, paused or not
 
     m.resume(a1);
     EXPECT_FALSE(m.is_paused(a1));

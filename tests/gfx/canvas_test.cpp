@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gfx/canvas.h"
+
+using namespace bw::gfx;
+
+namespace {
+
+constexpr uint32_t BG = 0xFF000000u;  // opaque black
+constexpr uint32_t A = 0xFF0000FFu, B = 0xFF00FF00u, C = 0xFFFF0000u, D = 0xFFFFFFFFu;
+
+// 2x2 sprite, texels A B / C D, so every flip and turn is visible.
+Sprite quad_sprite(int ox = 0, int oy = 0) {
+    Sprite s;
+    s.width = s.height = 2;
+    s.xorigin = ox;
+    s.yorigin = oy;
+    Image f(2, 2);
+    f.at(0, 0) = A; f.at(1, 0) = B; f.at(0, 1) = C; f.at(1, 1) = D;
+    s.frames.push_back(f);
+    return s;
+}
+
+struct Px { int x, y; uint32_t c; };
+
+Image expect(int w, int h, std::vector<Px> px) {
+    Image e(w, h, BG);
+    for (const Px& p : px) e.at(p.x, p.y) = p.c;
+    return e;
+}
+
+void same_frame(const Image& got, const Image& want) {
+    ASSERT_EQ(got.w, want.w);
+    ASSERT_EQ(got.h, want.h);
+    for (int y = 0; y < got.h; ++y)
+        for (int x = 0; x < got.w; ++x)
+            ASSERT_EQ(got.at(x, y), want.at(x, y)) << "pixel " << x << "," << y;
+}
+
+} // namespace
+
+TEST(CanvasSprite, ScalesFlipsAndQuarterTurnsAreExact) {
+    struct Case { const char* name; int ox, oy; double xs, ys, angle; std::vector<Px> px; };
+    const std::vector<Case> cases = {
+        {"plain", 0, 0, 1, 1, 0, {{4, 4, A}, {5, 4, B}, {4, 5, C}, {5, 5, D}}},
+        {"origin", 1, 1, 1, 1, 0, {{3, 3, A}, {4, 3, B}, {3, 4, C}, {4, 4, D}}},
+        {"mirror x", 0, 0, -1, 1, 0, {{3, 4, A}, {2, 4, B}, {3, 5, C}, {2, 5, D}}},
+        {"mirror y", 0, 0, 1, -1, 0, {{4, 3, A}, {5, 3, B}, {4, 2, C}, {5, 2, D}}},
+        {"90 ccw", 0, 0, 1, 1, 90, {{4, 3, A}, {4, 2, B}, {5, 3, C}, {5, 2, D}}},
+        {"180", 0, 0, 1, 1, 180, {{3, 3, A}, {2, 3, B}, {3, 2, C}, {2, 2, D}}},
+        {"-90 is 270", 0, 0, 1, 1, -90, {{3, 4, A}, {3, 5, B}, {2, 4, C}, {2, 5, D}}},
+        {"scale 2x1", 0, 0, 2, 1, 0, {{4, 4, A}, {5, 4, A}, {6, 4, B}, {7, 4, B}, {4, 5, C}, {5, 5, C},
+                                      {6, 5, D}, {7, 5, D}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(10, 10, BG);
+        Canvas cv(&img);
+        cv.draw_sprite(quad_sprite(c.ox, c.oy), 0, 4, 4, c.xs, c.ys, c.angle);
+        same_frame(img, expect(10, 10, c.px));
+    }
+}
+
+TEST(CanvasSprite, FortyFiveDegreesCoversTheRotatedSquare) {
+    Sprite s;
+    s.width = s.height = 8;
+    s.xorigin = s.yorigin = 4;
+    s.frames.push_back(Image(8, 8, 0xFFFFFFFFu));
+    Image img(20, 20, BG);
+    Canvas cv(&img);
+    cv.draw_sprite(s, 0, 10, 10, 1, 1, 45);
+    int lit = 0;
+    for (uint32_t p : img.px) lit += p == 0xFFFFFFFFu;
+    EXPECT_NEAR(lit, 64, 6);
+    // A diamond: the tips lie on the axes through the centre, the square's corners are empty.
+    EXPECT_EQ(img.at(10, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(img.at(5, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(img.at(4, 10), BG);
+    EXPECT_EQ(img.at(6, 6), BG);
+}
+
+TEST(CanvasSprite, BlendColourAlphaAndFrameWrap) {
+    Sprite s = quad_sprite();
+    Image second(2, 2, 0xFF808080u);
+    s.frames.push_back(second);
+    Image img(4, 4, BG);
+    Canvas cv(&img);
+    cv.draw_sprite(s, 3, 0, 0);  // frame 3 of 2 is frame 1
+    EXPECT_EQ(img.at(0, 0), 0xFF808080u);
+    img.clear(BG);
+    cv.draw_sprite(s, 0, 0, 0, 1, 1, 0, 0x0000FF, 1);  // red tint keeps only red
+    EXPECT_EQ(img.at(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(img.at(1, 0), BG);
+    img.clear(BG);
+    cv.draw_sprite(s, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 0.5);
+    EXPECT_EQ(img.at(1, 1), 0xFF808080u);
+}
+
+TEST(CanvasBlend, ModesAndFactorPairs) {
+    using F = BlendFactor;
+    struct Case { const char* name; BlendMode mode; F s, d; uint32_t dst, src_bgr; double src_a; uint32_t want; };
+    const std::vector<Case> cases = {
+        {"normal half", BlendMode::normal, F::one, F::zero, 0xFFFF0000u, 0x0000FF, 128 / 255.0, 0xFF7F0080u},
+        {"normal over clear", BlendMode::normal, F::one, F::zero, 0x00000000u, 0x00FF00, 0.5, 0x80008000u},
+        {"additive saturates", BlendMode::additive, F::one, F::zero, 0xFF646464u, 0x0032C8, 1, 0xFF6496FFu},
+        {"replace", BlendMode::factors, F::one, F::zero, 0xFFFFFFFFu, 0x123456, 128 / 255.0, 0x80123456u},
+        {"dest alpha 0 keeps dst", BlendMode::factors, F::dest_alpha, F::inv_dest_alpha, 0x00112233u, 0xFFFFFF, 1,
+         0x00112233u},
+        {"dest alpha 1 takes src", BlendMode::factors, F::dest_alpha, F::inv_dest_alpha, 0xFF112233u, 0x445566, 1,
+         0xFF445566u},
+        {"multiply", BlendMode::factors, F::zero, F::src_colour, 0xFF3264C8u, 0x00FF80, 1, 0xFF006464u},
+        {"invert", BlendMode::factors, F::inv_dest_colour, F::zero, 0xFF3264C8u, 0xFFFFFF, 1, 0x00CD9B37u},
+        {"saturate", BlendMode::factors, F::src_alpha_saturate, F::one, 0x80000000u, 0x0000FF, 1, 0xFF00007Fu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(1, 1, c.dst);
+        Canvas cv(&img);
+        if (c.mode == BlendMode::factors) cv.set_blend_factors(c.s, c.d);
+        else cv.set_blend_mode(c.mode);
+        cv.set_colour(c.src_bgr);
+        cv.set_alpha(c.src_a);
+        cv.draw_point(0, 0);
+        EXPECT_EQ(img.at(0, 0), c.want) << std::hex << img.at(0, 0);
+    }
+}
+
+TEST(CanvasBlend, ColourWriteMaskAndAlphaTest) {
+    // Writing only alpha, blending off: the colour stays, the alpha is replaced (the mask trick).
+    Image img(3, 1, 0xFF332211u);
+    Canvas cv(&img);
+    cv.set_colour_write(false, false, false, true);
+    cv.set_blend_factors(BlendFactor::one, BlendFactor::zero);
+    cv.set_alpha(0);
+    cv.draw_point(1, 0);
+    EXPECT_EQ(img.at(1, 0), 0x00332211u);
+    EXPECT_EQ(img.at(0, 0), 0xFF332211u);
+    cv.set_colour_write(true, false, true, false);
+    cv.set_colour(0xFFFFFF);
+    cv.set_alpha(1);
+    cv.draw_point(0, 0);
+    EXPECT_EQ(img.at(0, 0), 0xFFFF22FFu);
+
+    // Alpha test drops fragments at or below the reference even where blending would write them.
+    Sprite s;
+    s.width = 3; s.height = 1;
+    Image f(3, 1);
+    f.at(0, 0) = 0x000000FFu; f.at(1, 0) = 0x640000FFu; f.at(2, 0) = 0xC80000FFu;
+    s.frames.push_back(f);
+    Image t(3, 1, 0xFFFFFFFFu);
+    Canvas ct(&t);
+    ct.set_blend_factors(BlendFactor::one, BlendFactor::zero);
+    ct.set_alpha_test(true, 150);
+    ct.draw_sprite(s, 0, 0, 0);
+    EXPECT_EQ(t.at(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(t.at(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(t.at(2, 0), 0xC80000FFu);
+}
+
+TEST(CanvasTargets, SurfacePartClipAndViews) {
+    Image screen(8, 8, BG);
+    Image surf(8, 8, 0);
+    Canvas cv(&screen);
+    cv.set_view(0, 0, 4, 4);  // zoom 2 on the screen
+    ASSERT_TRUE(cv.push_target(&surf));
+    cv.draw_rectangle(0, 0, 7, 7);  // identity inside the surface: fills all of it
+    ASSERT_TRUE(cv.pop_target());
+    EXPECT_FALSE(cv.pop_target());
+    for (uint32_t p : surf.px) ASSERT_EQ(p, 0xFFFFFFFFu);
+
+    // Back on the screen with zoom 2: the part (2, 2, 2, 1) of the surface at world (1, 1).
+    cv.draw_image_part(surf, 2, 2, 2, 1, 1, 1);
+    Image want(8, 8, BG);
+    for (int y = 2; y < 4; ++y)
+        for (int x = 2; x < 6; ++x) want.at(x, y) = 0xFFFFFFFFu;
+    same_frame(screen, want);
+
+    // Clip rectangle in target pixels.
+    screen.clear(BG);
+    cv.set_identity();
+    cv.set_clip(2, 3, 3, 2);
+    cv.draw_rectangle(0, 0, 7, 7);
+    int lit = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            bool in = x >= 2 && x < 5 && y >= 3 && y < 5;
+            EXPECT_EQ(screen.at(x, y) == 0xFFFFFFFFu, in) << x << "," << y;
+            lit += in;
+        }
+    EXPECT_EQ(lit, 6);
+}
+
+TEST(CanvasTargets, ViewAngleAndMirror) {
+    // A 90-degree view turns the picture counterclockwise: world right becomes screen up.
+    Image img(9, 9, BG);
+    Canvas cv(&img);
+    cv.set_view(0, 0, 9, 9, 90);
+    cv.draw_point(7, 4);
+    EXPECT_EQ(img.at(4, 1), 0xFFFFFFFFu);
+    img.clear(BG);
+    cv.set_view(0, 0, 9, 9, 0, true, false);
+    cv.draw_point(1, 2);
+    EXPECT_EQ(img.at(7, 2), 0xFFFFFFFFu);
+}
+
+TEST(CanvasPrimitives, ShapesCoverTheirPixels) {
+    auto lit = [](const Image& im) {
+        std::vector<int> v;
+        for (int y = 0; y < im.h; ++y)
+            for (int x = 0; x < im.w; ++x)
+                if (im.at(x, y) != BG) v.push_back(y * 100 + x);
+        return v;
+    };
+    Image img(12, 12, BG);
+    Canvas cv(&img);
+    cv.draw_rectangle(2, 3, 4, 5);  // corners inclusive: 3x3
+    EXPECT_EQ(lit(img), (std::vector<int>{302, 303, 304, 402, 403, 404, 502, 503, 504}));
+    img.clear(BG);
+    cv.draw_rectangle(2, 3, 4, 5, true);
+    EXPECT_EQ(lit(img).size(), 8u);
+    EXPECT_EQ(img.at(3, 4), BG);
+    img.clear(BG);
+    cv.draw_line(1, 6, 5, 6);
+    EXPECT_EQ(lit(img), (std::vector<int>{601, 602, 603, 604, 605}));
+    img.clear(BG);
+    cv.draw_line(1, 1, 8, 8, 3);  // thick diagonal: continuous band, symmetric about the diagonal
+    for (int i = 1; i <= 8; ++i) EXPECT_NE(img.at(i, i), BG);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) EXPECT_EQ(img.at(x, y), img.at(y, x));
+    img.clear(BG);
+    cv.draw_ellipse(1, 1, 9, 9);  // 9x9 box centred on pixel 5: mirror-symmetric both ways
+    for (int y = 0; y <= 10; ++y)
+        for (int x = 0; x <= 10; ++x) {
+            EXPECT_EQ(img.at(x, y), img.at(10 - x, y));
+            EXPECT_EQ(img.at(x, y), img.at(x, 10 - y));
+        }
+    EXPECT_NE(img.at(5, 1), BG);
+    EXPECT_EQ(img.at(1, 1), BG);
+    img.clear(BG);
+    cv.draw_roundrect(0, 0, 9, 9, 3);
+    EXPECT_EQ(img.at(0, 0), BG);
+    EXPECT_NE(img.at(5, 0), BG);
+    EXPECT_NE(img.at(5, 5), BG);
+    img.clear(BG);
+    cv.draw_triangle(0, 0, 10, 0, 0, 10);
+    EXPECT_NE(img.at(1, 1), BG);
+    EXPECT_EQ(img.at(8, 8), BG);
+    EXPECT_EQ(lit(img).size(), 55u);
+}
+
+TEST(CanvasPrimitives, GradientRectangleRunsBetweenItsColours) {
+    Image img(4, 2, BG);
+    Canvas cv(&img);
+    cv.draw_rectangle_gradient(0, 0, 3, 1, 0x000000, 0x0000FF, false);
+    // Left to right over four pixel centres: 1/8, 3/8, 5/8, 7/8 of the way.
+    EXPECT_EQ(img.at(0, 0), 0xFF000020u);
+    EXPECT_EQ(img.at(3, 1), 0xFF0000DFu);
+    EXPECT_LT(img.at(1, 0) & 255, img.at(2, 0) & 255);
+}
+
+TEST(CanvasReadback, CopyRegionClipsToBothImages) {
+    Image src(4, 4);
+    for (int i = 0; i < 16; ++i) src.px[size_t(i)] = uint32_t(i);
+    Image dst(3, 3, 99);
+    copy_region(src, 1, 1, 10, 10, dst, 1, 1);
+    EXPECT_EQ(dst.at(0, 0), 99u);
+    EXPECT_EQ(dst.at(1, 1), 5u);
+    EXPECT_EQ(dst.at(2, 2), 10u);
+    copy_region(src, -1, 0, 2, 1, dst, 0, 0);  // only src column 0 exists
+    EXPECT_EQ(dst.at(1, 0), 0u);
+    EXPECT_EQ(dst.at(0, 0), 99u);
+}
