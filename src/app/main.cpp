@@ -42,7 +42,7 @@ struct Options {
 };
 
 int usage(const std::string& why) {
-    std::fprintf(stderr, "bramblewick: %s\n%s\n", why.c_str(), kUsage);
+    std::fprintf(stderr, "bramblewick: %s; %s\n", why.c_str(), kUsage);
     return 2;
 }
 

@@ -33,10 +33,12 @@ bool prepare(const Image& in, Image& out, Image& copy, const Image*& src) {
 }
 
 // out[i] = sum_k w[k] * rows[k][i] over n bytes, 16 at a time with the compiler's portable vector
-// types, keeping the sums in registers across all taps.
+// types, keeping the sums in registers across all taps. Built twice: with AVX2 where the CPU has
+// it, plain otherwise.
 typedef uint8_t v16u8 __attribute__((vector_size(16)));
 typedef uint16_t v16u16 __attribute__((vector_size(32)));
 
+__attribute__((target_clones("avx2", "default")))
 void convolve(const uint8_t* const* rows, const uint16_t* w, size_t taps, uint8_t* out, size_t n) {
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -56,7 +58,6 @@ void convolve(const uint8_t* const* rows, const uint16_t* w, size_t taps, uint8_
         out[i] = uint8_t((a + 128) >> 8);
     }
 }
-
 
 } // namespace
 
