@@ -136,7 +136,7 @@ void world::on_step() {
     if (mbk == 1) {
         bw::instance_create<Mobilekey>(0, 0, depth - 1);
         mbk = 2;
-        CC_Add("当前：移动端控制ByTesmar");
+        CC_Add("当前：移动端控制");
     }
     if (mbk == 3) {
         bw::instance_destroy_all(bw::type_id<Mobilekey>());

@@ -10,7 +10,8 @@ namespace {
 
 constexpr int kMaxRadius = 48;
 
-// Integer weights summing to exactly 256 so flat areas stay flat and 16-bit sums cannot overflow.
+// Integer weights summing to exactly 256 so flat areas stay flat and 16-bit sums cannot overflow;
+// mirror-symmetric about the centre tap, which convolve relies on.
 std::vector<uint16_t> weights(double amount) {
     double sigma = amount;
     int r = std::min(kMaxRadius, int(std::ceil(3 * sigma)));
@@ -38,15 +39,21 @@ bool prepare(const Image& in, Image& out, Image& copy, const Image*& src) {
 typedef uint8_t v16u8 __attribute__((vector_size(16)));
 typedef uint16_t v16u16 __attribute__((vector_size(32)));
 
+// The weights are symmetric, so mirrored taps are summed before their one multiply; 16-bit
+// arithmetic wraps alike either way, so the result is the same to the bit.
 __attribute__((target_clones("avx2", "default")))
 void convolve(const uint8_t* const* rows, const uint16_t* w, size_t taps, uint8_t* out, size_t n) {
+    const size_t r = taps / 2;
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        v16u16 a = {};
-        for (size_t k = 0; k < taps; ++k) {
-            v16u8 b;
+        v16u8 b;
+        std::memcpy(&b, rows[r] + i, 16);
+        v16u16 a = __builtin_convertvector(b, v16u16) * w[r];
+        for (size_t k = 0; k < r; ++k) {
+            v16u8 c;
             std::memcpy(&b, rows[k] + i, 16);
-            a += __builtin_convertvector(b, v16u16) * w[k];
+            std::memcpy(&c, rows[taps - 1 - k] + i, 16);
+            a += (__builtin_convertvector(b, v16u16) + __builtin_convertvector(c, v16u16)) * w[k];
         }
         a = (a + 128) >> 8;
         v16u8 o = __builtin_convertvector(a, v16u8);

@@ -1,5 +1,7 @@
 #include "gfx/canvas.h"
 
+#include "gfx/span.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -94,7 +96,6 @@ struct GenericBlend {
 
 // Texels of an image part, optionally multiplied by a constant colour.
 struct TexShader {
-    static constexpr bool texel_only = true;  // ignores the continuous coordinates
     const uint32_t* px;
     int stride, ox, oy;
     uint32_t mod;
@@ -125,6 +126,41 @@ uint32_t corner_colour(const uint32_t c[4], double s, double t) {
         out |= uint32_t(std::lround(top + (bot - top) * t)) << sh;
     }
     return out;
+}
+
+// round() of a value in [0, 256): what lround gives, without the library call.
+inline uint32_t round_small(double x) {
+    int i = int(x);
+    return uint32_t(i + (x - i >= 0.5));
+}
+
+// `out` = glyph texels times the corner colours at their centres, as corner_colour gives them:
+// horizontal blend over the line width `sw` and vertical over the line height `sh`. The
+// horizontal blends depend on the column only, so they are worked out once per column.
+void tint_glyph(const Image& g, Image& out, const uint32_t c[4], int gx, int top, double sw, double sh) {
+    thread_local std::vector<double> cols;
+    cols.resize(size_t(g.w) * 8);
+    for (int iu = 0; iu < g.w; ++iu) {
+        double s = std::clamp((gx + iu + 0.5) / sw, 0.0, 1.0);
+        for (int ch = 0; ch < 4; ++ch) {
+            int sh8 = ch * 8;
+            double tl = (c[0] >> sh8) & 255, tr = (c[1] >> sh8) & 255, br = (c[2] >> sh8) & 255, bl = (c[3] >> sh8) & 255;
+            cols[size_t(iu) * 8 + size_t(ch)] = tl + (tr - tl) * s;
+            cols[size_t(iu) * 8 + 4 + size_t(ch)] = bl + (br - bl) * s;
+        }
+    }
+    for (int iv = 0; iv < g.h; ++iv) {
+        double t = std::clamp((top + iv + 0.5) / sh, 0.0, 1.0);
+        const uint32_t* in = g.px.data() + size_t(iv) * size_t(g.w);
+        uint32_t* o = out.px.data() + size_t(iv) * size_t(g.w);
+        for (int iu = 0; iu < g.w; ++iu) {
+            if ((in[iu] >> 24) == 0) { o[iu] = 0; continue; }
+            const double* k = &cols[size_t(iu) * 8];
+            uint32_t cc = 0;
+            for (int ch = 0; ch < 4; ++ch) cc |= round_small(k[ch] + (k[4 + ch] - k[ch]) * t) << (ch * 8);
+            o[iu] = modulate(in[iu], cc);
+        }
+    }
 }
 
 bool finite_affine(const Affine& m) {
@@ -244,12 +280,35 @@ void Canvas::reset_state() {
 // Each covered pixel centre is mapped back to local coordinates and handed to the shader, which
 // may discard it (shapes inside the box) or return the source colour.
 
+namespace {
+
+// Narrows [k0, k1] to the steps k where 0 <= f + k * step < limit. The run found from the
+// continuous coordinates is off by a pixel at most, and the valid steps form one interval, so
+// trimming the ends is exact and cheaper than dividing.
+inline void inside_run(int64_t f, int64_t step, int64_t limit, int64_t& k0, int64_t& k1) {
+    auto in = [&](int64_t k) { int64_t p = f + k * step; return p >= 0 && p < limit; };
+    while (k0 <= k1 && !in(k0)) ++k0;
+    while (k1 >= k0 && !in(k1)) --k1;
+}
+
+// Generic blending of texels fetched one by one, multiplied by the draw's colour.
+template <class Fetch>
+inline void put_texels(const GenericBlend& bl, uint32_t* dst, int n, uint32_t mod, Fetch&& fetch) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t t = fetch(i);
+        bl.put(dst[i], mod == 0xFFFFFFFFu ? t : modulate(t, mod));
+    }
+}
+
+} // namespace
+
 template <class Blend, class Shader>
 void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, double lw, double lh, Shader& sh) {
     Image& img = target();
     Blend bl{};
     if constexpr (std::is_same_v<Blend, GenericBlend>)
         bl = GenericBlend{blend_, fsrc_, fdst_, wmask_, atest_, uint32_t(aref_)};
+    constexpr bool kTexture = std::is_same_v<std::decay_t<Shader>, TexShader>;
     const double ua = inv.a, va = inv.c;
     const int iw = int(std::ceil(lw)) - 1, ih = int(std::ceil(lh)) - 1;
     if (inv.b == 0 && inv.c == 0) {
@@ -271,6 +330,26 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
         }
         if (fx < 0) return;
         const int n = int(iut.size());
+        if constexpr (kTexture) {
+            // Unscaled draws read texel rows in place; others gather through the column table.
+            bool direct = iut.back() - iut.front() == n - 1;
+            for (int i = 1; direct && i < n; ++i) direct = iut[size_t(i)] == iut[size_t(i - 1)] + 1;
+            for (int y = y0; y < y1; ++y) {
+                double v = inv.d * (y + 0.5) + inv.ty;
+                if (v < 0 || v >= lh) continue;
+                int iv = std::min(int(v), ih);
+                const uint32_t* trow = sh.px + size_t(iv + sh.oy) * size_t(sh.stride) + size_t(sh.ox);
+                uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(fx);
+                if constexpr (std::is_same_v<Blend, NormalBlend>) {
+                    size_t room = size_t(img.px.data() + img.px.size() - row);
+                    if (direct) blend_over_span(row, room, trow + iut[0], n, sh.mod);
+                    else blend_over_indexed(row, room, trow, iut.data(), n, sh.mod);
+                } else {
+                    put_texels(bl, row, n, sh.mod, [&](int i) { return trow[iut[size_t(i)]]; });
+                }
+            }
+            return;
+        }
         for (int y = y0; y < y1; ++y) {
             double v = inv.d * (y + 0.5) + inv.ty;
             if (v < 0 || v >= lh) continue;
@@ -284,36 +363,66 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
         }
         return;
     }
+    const int32_t du = int32_t(std::lround(ua * 65536.0)), dv = int32_t(std::lround(va * 65536.0));
+    const double rua = 1 / ua, rva = 1 / va;
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
         double ub = inv.a * 0.5 + inv.b * py + inv.tx;
         double vb = inv.c * 0.5 + inv.d * py + inv.ty;
-        double lo = x0, hi = x1 - 1;
-        auto limit = [&](double slope, double base, double len) {
-            if (std::fabs(slope) < 1e-12) {
-                if (base < 0 || base >= len) hi = lo - 1;
-                return;
-            }
-            double xa = -base / slope, xb = (len - base) / slope;
-            if (slope > 0) { lo = std::max(lo, xa); hi = std::min(hi, xb); }
-            else { lo = std::max(lo, xb); hi = std::min(hi, xa); }
+        // The run of x whose centres map inside the part. Divisions are slow, so the bounds are
+        // first found with reciprocals; only when a result lies too close to a rounding decision
+        // for that to be safe are they redone with the divisions that define them.
+        auto bounds = [&](auto quot, double& lo, double& hi) {
+            lo = x0;
+            hi = x1 - 1;
+            auto limit = [&](double slope, double base, double len, double rs) {
+                if (std::fabs(slope) < 1e-12) {
+                    if (base < 0 || base >= len) hi = lo - 1;
+                    return;
+                }
+                double xa = quot(-base, slope, rs), xb = quot(len - base, slope, rs);
+                if (slope > 0) { lo = std::max(lo, xa); hi = std::min(hi, xb); }
+                else { lo = std::max(lo, xb); hi = std::min(hi, xa); }
+            };
+            limit(ua, ub, lw, rua);
+            limit(va, vb, lh, rva);
         };
-        limit(ua, ub, lw);
-        limit(va, vb, lh);
+        double lo, hi;
+        bounds([](double n, double, double r) { return n * r; }, lo, hi);
+        double c = std::ceil(lo - 1e-6), f = std::floor(hi + 1e-6);
+        const double tol = 1e-10 * (1 + std::fabs(lo) + std::fabs(hi));
+        double gc = c - (lo - 1e-6), gf = (hi + 1e-6) - f;  // both in [0, 1)
+        if (gc < tol || gc > 1 - tol || gf < tol || gf > 1 - tol || std::fabs(hi - lo) <= tol) {
+            bounds([](double n, double d, double) { return n / d; }, lo, hi);
+            c = std::ceil(lo - 1e-6);
+            f = std::floor(hi + 1e-6);
+        }
         if (hi < lo) continue;
-        int ix0 = std::max(x0, int(std::ceil(lo - 1e-6)));
-        int ix1 = std::min(x1 - 1, int(std::floor(hi + 1e-6)));
+        int ix0 = std::max(x0, int(c));
+        int ix1 = std::min(x1 - 1, int(f));
         uint32_t* row = img.px.data() + size_t(y) * size_t(img.w);
-        if constexpr (requires { Shader::texel_only; }) {
-            // Texture fetches step in 16.16 fixed point; the span is already inside the part.
+        if constexpr (kTexture) {
+            // Texture fetches step in 16.16 fixed point. The run where both stay inside the part
+            // is solved for exactly, so the loop below needs no per-pixel test.
             int32_t fu = int32_t(std::floor((ub + ua * ix0) * 65536.0)), fv = int32_t(std::floor((vb + va * ix0) * 65536.0));
-            const int32_t du = int32_t(std::lround(ua * 65536.0)), dv = int32_t(std::lround(va * 65536.0));
-            for (int x = ix0; x <= ix1; ++x, fu += du, fv += dv) {
-                unsigned iu = unsigned(fu >> 16), iv = unsigned(fv >> 16);
-                if (iu > unsigned(iw) || iv > unsigned(ih)) continue;
-                uint32_t s;
-                sh(int(iu), int(iv), 0.0, 0.0, s);
-                bl.put(row[x], s);
+            int64_t k0 = 0, k1 = int64_t(ix1) - ix0;
+            inside_run(fu, du, (int64_t(iw) + 1) << 16, k0, k1);
+            inside_run(fv, dv, (int64_t(ih) + 1) << 16, k0, k1);
+            if (k1 < k0) continue;
+            const int n = int(k1 - k0 + 1);
+            // Inside the run both coordinates are non-negative, so unsigned steps are exact.
+            uint32_t pu = uint32_t(fu + k0 * du), pv = uint32_t(fv + k0 * dv);
+            const uint32_t* tex = sh.px + size_t(sh.oy) * size_t(sh.stride) + size_t(sh.ox);
+            if constexpr (std::is_same_v<Blend, NormalBlend>) {
+                uint32_t* dst = row + ix0 + k0;
+                blend_over_stepped(dst, size_t(img.px.data() + img.px.size() - dst), tex, size_t(sh.stride), pu, pv,
+                                   uint32_t(du), uint32_t(dv), n, sh.mod);
+            } else {
+                const size_t stride = size_t(sh.stride);
+                put_texels(bl, row + ix0 + k0, n, sh.mod, [&](int i) {
+                    uint32_t k = uint32_t(i);
+                    return tex[size_t((pv + k * uint32_t(dv)) >> 16) * stride + size_t((pu + k * uint32_t(du)) >> 16)];
+                });
             }
             continue;
         }
@@ -589,14 +698,7 @@ void Canvas::draw_text_ext(Font& f, double x, double y, std::string_view utf8, d
                     tinted.w = g.img.w;
                     tinted.h = g.img.h;
                     tinted.px.resize(g.img.px.size());
-                    double sw = lw > 0 ? lw : 1, sh = lh > 0 ? lh : 1;
-                    for (int iv = 0; iv < g.img.h; ++iv)
-                        for (int iu = 0; iu < g.img.w; ++iu) {
-                            size_t k = size_t(iv) * size_t(g.img.w) + size_t(iu);
-                            uint32_t t = g.img.px[k];
-                            tinted.px[k] = (t >> 24) == 0 ? 0u
-                                : modulate(t, corner_colour(c, (gx + iu + 0.5) / sw, (g.top + iv + 0.5) / sh));
-                        }
+                    tint_glyph(g.img, tinted, c, gx, g.top, lw > 0 ? lw : 1, lh > 0 ? lh : 1);
                     raster(m, tinted.w, tinted.h, TexShader{tinted.px.data(), tinted.w, 0, 0, 0xFFFFFFFFu});
                 }
             }

@@ -1,0 +1,143 @@
+#include "gfx/span.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bw::gfx {
+
+namespace {
+
+// Eight pixels per step: bytes widened to 16-bit lanes, where s a + d (255 - a) + 128 still fits.
+typedef uint32_t v8u32 __attribute__((vector_size(32)));
+typedef uint8_t v32u8 __attribute__((vector_size(32)));
+typedef uint16_t v32u16 __attribute__((vector_size(64)));
+typedef uint64_t v4u64 __attribute__((vector_size(32)));
+
+// Macros rather than helpers: functions taking or returning these vectors would trip ABI warnings.
+#define BW_WIDEN(v) __builtin_convertvector((v32u8)(v), v32u16)
+#define BW_NARROW(v) ((v8u32)__builtin_convertvector((v), v32u8))
+// Exact round(x / 255) for x up to 255 * 255, in any integer or vector type.
+#define BW_DIV255(x) ((((x) + 128) + (((x) + 128) >> 8)) >> 8)
+
+constexpr uint64_t kAlpha2 = 0xFF000000FF000000ull;
+
+template <bool Mod>
+[[gnu::always_inline]] inline void blend8(uint32_t* d, const v8u32& texels, const v32u16& m) {
+    v8u32 sv = texels;
+    if constexpr (Mod) sv = BW_NARROW(BW_DIV255(BW_WIDEN(sv) * m));
+    // Fully transparent blocks (common around sprites and glyphs) leave dst exactly as the formula
+    // would. Opaque blocks gain little from a shortcut of their own and it costs mispredictions.
+    v4u64 q = (v4u64)sv & kAlpha2;
+    if ((q[0] | q[1] | q[2] | q[3]) == 0) return;
+    v8u32 dv;
+    std::memcpy(&dv, d, 32);
+    v8u32 a = sv >> 24;
+    a |= a << 8;
+    a |= a << 16;
+    // The source's own alpha is weighted by 255 rather than a: round((255 a + da (255 - a)) / 255)
+    // equals a + round(da (255 - a) / 255).
+    v32u16 x = BW_WIDEN(sv) * BW_WIDEN(a | 0xFF000000u) + BW_WIDEN(dv) * BW_WIDEN(~a);
+    v8u32 o = BW_NARROW(BW_DIV255(x));
+    std::memcpy(d, &o, 32);
+}
+
+// One pixel, same arithmetic with red and blue sharing a 32-bit word as two 16-bit lanes.
+template <bool Mod>
+[[gnu::always_inline]] inline void blend1(uint32_t& d, uint32_t s, uint32_t mod) {
+    if constexpr (Mod) {
+        uint32_t r = BW_DIV255((s & 255) * (mod & 255)), g = BW_DIV255(((s >> 8) & 255) * ((mod >> 8) & 255));
+        uint32_t b = BW_DIV255(((s >> 16) & 255) * ((mod >> 16) & 255)), a = BW_DIV255((s >> 24) * (mod >> 24));
+        s = r | g << 8 | b << 16 | a << 24;
+    }
+    uint32_t a = s >> 24, ia = 255 - a, dv = d;
+    uint32_t rb = (s & 0xFF00FFu) * a + (dv & 0xFF00FFu) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t g = ((s >> 8) & 255) * a + ((dv >> 8) & 255) * ia;
+    d = rb | BW_DIV255(g) << 8 | (a + BW_DIV255((dv >> 24) * ia)) << 24;
+}
+
+// `fetch` yields texel k of the run. `room` counts the pixels from dst to the end of the target's
+// memory: when a whole block fits there, the tail runs as one block whose missing lanes hold
+// transparent texels, which leave their pixels exactly as they were.
+template <bool Mod, class Fetch>
+[[gnu::always_inline]] inline void blend_run(uint32_t* dst, int n, size_t room, uint32_t mod, Fetch& fetch) {
+    const v32u16 m = BW_WIDEN(v8u32{} + mod);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        v8u32 sv;
+        fetch.block(i, sv);
+        blend8<Mod>(dst + i, sv, m);
+    }
+    if (i == n) return;
+    if (size_t(i) + 8 <= room) {
+        const int last = n - 1;
+        auto lane = [&](int j) { return fetch.one(std::min(i + j, last)); };
+        v8u32 sv = {lane(0), lane(1), lane(2), lane(3), lane(4), lane(5), lane(6), lane(7)};
+        const v8u32 idx = {0, 1, 2, 3, 4, 5, 6, 7};
+        sv &= (v8u32)(idx < uint32_t(n - i));
+        blend8<Mod>(dst + i, sv, m);
+        return;
+    }
+    for (; i < n; ++i) blend1<Mod>(dst[i], fetch.one(i), mod);
+}
+
+template <class Fetch>
+[[gnu::always_inline]] inline void blend_any(uint32_t* dst, int n, size_t room, uint32_t mod, Fetch& fetch) {
+    if (mod == 0xFFFFFFFFu) blend_run<false>(dst, n, room, mod, fetch);
+    else blend_run<true>(dst, n, room, mod, fetch);
+}
+
+struct Contiguous {
+    const uint32_t* src;
+    [[gnu::always_inline]] void block(int i, v8u32& v) const { std::memcpy(&v, src + i, 32); }
+    [[gnu::always_inline]] uint32_t one(int i) const { return src[i]; }
+};
+
+struct Indexed {
+    const uint32_t* row;
+    const int* col;
+    [[gnu::always_inline]] void block(int i, v8u32& v) const {
+        const int* c = col + i;
+        v = v8u32{row[c[0]], row[c[1]], row[c[2]], row[c[3]], row[c[4]], row[c[5]], row[c[6]], row[c[7]]};
+    }
+    [[gnu::always_inline]] uint32_t one(int i) const { return row[col[i]]; }
+};
+
+// Texels are built straight into registers: going through a buffer would stall every wide load
+// on the narrow stores that filled it.
+struct Stepped {
+    const uint32_t* tex;
+    size_t stride;
+    uint32_t u, v, du, dv;
+    [[gnu::always_inline]] uint32_t at(uint32_t k) const {
+        return tex[size_t((v + k * dv) >> 16) * stride + size_t((u + k * du) >> 16)];
+    }
+    [[gnu::always_inline]] void block(int i, v8u32& o) const {
+        uint32_t k = uint32_t(i);
+        o = v8u32{at(k), at(k + 1), at(k + 2), at(k + 3), at(k + 4), at(k + 5), at(k + 6), at(k + 7)};
+    }
+    [[gnu::always_inline]] uint32_t one(int i) const { return at(uint32_t(i)); }
+};
+
+} // namespace
+
+__attribute__((target_clones("avx2", "default")))
+void blend_over_span(uint32_t* dst, size_t room, const uint32_t* src, int n, uint32_t mod) {
+    Contiguous f{src};
+    blend_any(dst, n, room, mod, f);
+}
+
+__attribute__((target_clones("avx2", "default")))
+void blend_over_indexed(uint32_t* dst, size_t room, const uint32_t* row, const int* col, int n, uint32_t mod) {
+    Indexed f{row, col};
+    blend_any(dst, n, room, mod, f);
+}
+
+__attribute__((target_clones("avx2", "default")))
+void blend_over_stepped(uint32_t* dst, size_t room, const uint32_t* tex, size_t stride, uint32_t u, uint32_t v,
+                        uint32_t du, uint32_t dv, int n, uint32_t mod) {
+    Stepped f{tex, stride, u, v, du, dv};
+    blend_any(dst, n, room, mod, f);
+}
+
+} // namespace bw::gfx

@@ -1,0 +1,92 @@
+// The field shaker, the camera jolt and the full-screen blur it brings.
+#include <array>
+
+#include "gfx/blur.h"
+#include "gfx/canvas.h"
+#include "presentation/screen_services.h"
+#include "presentation/shake_step.h"
+#include "runtime/api.h"
+#include "runtime/random.h"
+
+BW_REGISTER(shaker, bw::Instance) {
+    f.add("target", &shaker::target).add("var_name", &shaker::var_name);
+    f.add("shake_distance", &shaker::shake_distance).add("shake_speed", &shaker::shake_speed);
+    f.add("shake_random", &shaker::shake_random).add("shake_decrease", &shaker::shake_decrease);
+    f.add("_shake_base", &shaker::_shake_base).add("_shake_pos", &shaker::_shake_pos);
+    f.add("_shake_time", &shaker::_shake_time).add("_shake_positive", &shaker::_shake_positive);
+}
+BW_REGISTER(camera_shaker, bw::Instance) { f.add("intensity", &camera_shaker::intensity); }
+BW_REGISTER(BLUR_SHADER, bw::Instance) { f.add("var_blur_amount", &BLUR_SHADER::var_blur_amount); }
+
+void shaker::on_step() {
+    const int t = int(target);
+    if (t >= 0 && t < bw::kFirstInstanceId) {
+        // A type: this shaker takes the first instance, a copy of it takes each further one.
+        std::vector<bw::Instance*> all = bw::rt().list(t);
+        if (!all.empty()) {
+            target = all[0]->id;
+            for (size_t i = 1; i < all.size(); ++i) {
+                shaker* s = bw::instance_create<shaker>(x, y, depth);
+                if (!s) continue;
+                s->target = all[i]->id;
+                s->var_name = var_name;
+                s->shake_distance = shake_distance;
+                s->shake_speed = shake_speed;
+                s->shake_random = shake_random;
+                s->shake_decrease = shake_decrease;
+            }
+        }
+    }
+    bw::Instance* inst = int(target) >= bw::kFirstInstanceId ? bw::rt().find(int(target)) : nullptr;
+    if (!inst || !inst->has_field(var_name) || shake_distance <= 0) {
+        bw::instance_destroy(this);
+        return;
+    }
+    if (!_shake_base_set) {
+        bw::value v;
+        inst->get_field(var_name, v);
+        _shake_base = v.num();
+        _shake_base_set = true;
+    }
+    shake_step({shake_distance, shake_speed, shake_random, shake_decrease, _shake_pos, _shake_time, _shake_positive});
+    inst->set_field(var_name, _shake_base + _shake_pos);
+}
+
+void camera_shaker::on_create() { bw::instance_create<BLUR_SHADER>(0, 0, 0); }
+
+void camera_shaker::on_step() {
+    camera* c = bw::instance_first<camera>();
+    if (c) {
+        const std::array<double, 2> sign{-1, 1};
+        c->x = bw::rng().choose<double>(sign) * intensity / 4;
+        c->y = bw::rng().choose<double>(sign) * intensity / 4;
+    }
+    intensity -= 1;
+    if (intensity <= 0) {
+        bw::instance_destroy(this);
+        if (c) c->x = c->y = 0;
+    }
+}
+
+void BLUR_SHADER::on_create() {
+    depth = -100000;
+    bw::rt().canvas().set_colour(0xFFFFFF);
+    screen_tween::spawn(id, "var_blur_amount", 2 /* quad */, 1 /* out */, 2, -2, 30);
+    alarm[0] = 30;
+}
+
+void BLUR_SHADER::on_alarm(int timer) {
+    if (timer == 0) bw::instance_destroy(this);
+}
+
+void BLUR_SHADER::on_draw_gui() {
+    bw::gfx::Image& game = bw::rt().game_image();
+    if (game.empty()) return;
+    if (surface_.w != game.w || surface_.h != game.h) surface_ = bw::gfx::Image(game.w, game.h);
+    bw::gfx::blur_horizontal(game, surface_, var_blur_amount);
+    bw::gfx::Image out(game.w, game.h);
+    bw::gfx::blur_vertical(surface_, out, var_blur_amount);
+    bw::rt().canvas().draw_image(out, 0, 0);
+}
+
+void BLUR_SHADER::on_cleanup() { surface_ = bw::gfx::Image(); }

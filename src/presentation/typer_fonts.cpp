@@ -1,0 +1,71 @@
+#include "presentation/typer_fonts.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <string>
+
+#include "gfx/font.h"
+#include "runtime/assets.h"
+#include "runtime/files.h"
+
+namespace {
+
+// The six faces. Unifont is the one shipped face that covers both Latin and CJK as true pixel
+// art, so every resource is drawn from it; the closing title line gets it at double size.
+struct FontRes { const char* name; const char* file; int px; };
+constexpr FontRes kRes[6] = {
+    {"fnt_typer_latin", "fonts/unifont.otf", 16},   // A: Latin dialog
+    {"fnt_typer_wide", "fonts/unifont.otf", 16},    // B: CJK
+    {"fnt_typer_narrate", "fonts/unifont.otf", 16}, // C: boss narration in battle
+    {"fnt_typer_title", "fonts/unifont.otf", 32},   // D: closing title line
+    {"fnt_typer_scene", "fonts/unifont.otf", 16},   // E: overworld boss scene
+    {"fnt_typer_system", "fonts/unifont.otf", 16},  // F: system message
+};
+
+int resource(int r) {
+    bw::Assets& a = bw::Assets::get();
+    int id = a.font_id(kRes[r].name);
+    if (id >= 0 && a.font(id)) return id;
+    // Faces of the same file and size share one font object and so one glyph cache.
+    static std::map<std::pair<std::string, int>, std::weak_ptr<bw::gfx::Font>> loaded;
+    auto key = std::make_pair(std::string(kRes[r].file), kRes[r].px);
+    std::shared_ptr<bw::gfx::Font> f = loaded[key].lock();
+    if (!f) {
+        f = std::make_shared<bw::gfx::Font>();
+        if (!f->load_file(bw::resolve_read(kRes[r].file), kRes[r].px, true)) f->make_placeholder();
+        loaded[key] = f;
+    }
+    return a.add_font(f, kRes[r].name);
+}
+
+// Which resource each slot of each group uses (A = 0 ... F = 5), and the spacings.
+struct GroupDef { int f0, f1; double sx0, sx1, sy; };
+constexpr GroupDef kGroups[TYPER_FONT_GROUPS] = {
+    {0, 1, 0, 2, 0}, {0, 1, 0, 0, 0}, {1, 1, 0, 3, 4}, {2, 2, 0, 0, 0},
+    {3, 3, 0, 0, 0}, {4, 4, 0, 0, 0}, {5, 5, 0, 0, 0},
+};
+
+}  // namespace
+
+TyperFontGroup TyperFonts_Group(int group) {
+    if (group < 0 || group >= TYPER_FONT_GROUPS) group = 0;
+    const GroupDef& d = kGroups[group];
+    TyperFontGroup g;
+    g.slot[0].font = resource(d.f0);
+    g.slot[0].space_x = d.sx0;
+    g.slot[1].font = resource(d.f1);
+    g.slot[1].space_x = d.sx1;
+    g.space_y = d.sy;
+    return g;
+}
+
+double TyperFonts_SpaceHeight(int font) {
+    bw::gfx::Font* f = bw::Assets::get().font(font);
+    return f ? f->string_height(" ") : 0;
+}
+
+double TyperFonts_SpaceWidth(int font) {
+    bw::gfx::Font* f = bw::Assets::get().font(font);
+    return f ? f->advance(U' ') : 0;
+}

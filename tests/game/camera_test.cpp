@@ -1,0 +1,147 @@
+// Camera shake and reset, field shakers, the border's picture switching.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "presentation/screen_services.h"
+#include "presentation/shake_step.h"
+#include "runtime/api.h"
+#include "runtime/scripts.h"
+
+namespace {
+
+struct Axis {
+    double amp, speed = 0, random = 0, decrease = 1, pos = 0, time = 0, positive = 1;
+    bool step() { return shake_step({amp, speed, random, decrease, pos, time, positive}); }
+};
+
+std::vector<double> offsets(Axis a, int frames) {
+    std::vector<double> out;
+    for (int i = 0; i < frames; ++i) {
+        a.step();
+        out.push_back(a.pos);
+    }
+    return out;
+}
+
+TEST(ShakeStep, AlternatingDecaysToRest) {
+    EXPECT_EQ(offsets({4}, 10), (std::vector<double>{4, -3, 3, -2, 2, -1, 1, 0, 0, 0}));
+}
+
+TEST(ShakeStep, SpeedHoldsEachOffset) {
+    Axis a{2};
+    a.speed = 2;
+    EXPECT_EQ(offsets(a, 7), (std::vector<double>{2, 2, 2, -1, -1, -1, 1}));
+}
+
+TEST(ShakeStep, RandomRangeShrinksThenRests) {
+    Axis a{3};
+    a.random = 1;
+    const double limits[] = {3, 2, 1};
+    for (double lim : limits) {
+        ASSERT_TRUE(a.step());
+        EXPECT_GE(a.pos, -lim);
+        EXPECT_LT(a.pos, lim);
+    }
+    EXPECT_FALSE(a.step());
+    EXPECT_EQ(a.pos, 0);
+}
+
+TEST(ShakeStep, ZeroAmplitudeRestoresRestParameters) {
+    Axis a{0};
+    a.speed = 5;
+    a.decrease = 3;
+    a.random = 1;
+    a.positive = 0;
+    EXPECT_FALSE(a.step());
+    EXPECT_EQ(a.speed, 0);
+    EXPECT_EQ(a.decrease, 1);
+    EXPECT_EQ(a.random, 0);
+    EXPECT_EQ(a.positive, 1);
+}
+
+class ScreenServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bw::reset_runtime();
+        bw::rt().start();
+        bw::rt().run_frame({});  // the controller brings the services up and leaves for the title
+        bw::rt().run_frame({});
+        cam = bw::instance_first<camera>();
+        ASSERT_NE(cam, nullptr);
+    }
+    void TearDown() override { bw::rt().shutdown(); }
+    camera* cam = nullptr;
+};
+
+TEST_F(ScreenServices, ShakeMovesTheViewAndEnteringARoomResets) {
+    Camera_Shake(4, 0);
+    cam->scale_x = cam->scale_y = 2;
+    bw::rt().run_frame({});
+    EXPECT_EQ(bw::rt().view.x, 4);
+    EXPECT_EQ(bw::rt().view.w, 320);
+    bw::rt().room_goto(bw::rt().room_find("room_settings"));
+    bw::rt().run_frame({});
+    bw::rt().run_frame({});
+    EXPECT_EQ(cam->shake_x, 0);
+    EXPECT_EQ(cam->scale_x, 1);
+    EXPECT_EQ(cam->target, bw::kNoone);
+    EXPECT_EQ(bw::rt().view.w, 640);
+}
+
+TEST_F(ScreenServices, FollowKeepsTargetCentredAndFallsBackWhenItGoes) {
+    bw::Instance* t = bw::instance_create<hint_landmark>(300, 200, 0);
+    cam->scale_x = cam->scale_y = 2;
+    cam->target = t->id;
+    cam->update_view();
+    EXPECT_EQ(bw::rt().view.x, 140);
+    EXPECT_EQ(bw::rt().view.y, 80);
+    bw::instance_destroy(t);
+    cam->update_view();
+    EXPECT_EQ(bw::rt().view.x, 140);  // the last followed position
+}
+
+TEST_F(ScreenServices, ShakerOnATypeSplitsPerInstanceAndRestoresNothing) {
+    for (int i = 0; i < 3; ++i) bw::instance_create<hint_landmark>(10.0 * i, 0, 0);
+    const int before = bw::instance_number<hint_landmark>();
+    shaker* s = bw::instance_create<shaker>(0, 0, 0);
+    s->target = bw::type_id<hint_landmark>();
+    s->var_name = "y";
+    s->shake_distance = 2;
+    bw::rt().run_frame({});
+    EXPECT_EQ(bw::instance_number<shaker>(), before);
+    bw::rt().run_frame({});  // the copies start shaking the frame after they were made
+    std::vector<double> ys;
+    bw::with_each<hint_landmark>([&ys](hint_landmark* h) { ys.push_back(h->y); });
+    EXPECT_EQ(ys, (std::vector<double>{-1, 2, 2}));
+}
+
+TEST_F(ScreenServices, BorderSameSpriteTwiceKeepsIt) {
+    Border_SetSprite(64, 0);
+    Border_SetSprite(64, 0);
+    Border_SetSprite(64, 0);
+    EXPECT_EQ(Border_GetSprite(), 64);
+    const auto* b = bw::instance_first<border>();
+    EXPECT_EQ(b->_sprite_previous, 64);
+    Border_SetEnabled(1);
+    EXPECT_EQ(bw::rt().window_w, 960);
+    bw::rt().run_frame({});
+    EXPECT_EQ(bw::rt().present_image().w, 960);
+    Border_SetEnabled(0);
+    EXPECT_EQ(Border_GetSprite(), -1);
+    EXPECT_EQ(bw::rt().present_image().w, 640);
+}
+
+TEST_F(ScreenServices, FadeFromCurrentContinues) {
+    if (!bw::ScriptRegistry::get().find("Anim_Create")) GTEST_SKIP() << "tween engine not built";
+    Fader_Fade(0, 1, 10);
+    for (int i = 0; i < 5; ++i) bw::rt().run_frame({});
+    const double mid = bw::instance_first<fader>()->alpha;
+    EXPECT_GT(mid, 0);
+    Fader_Fade(-1, 0, 10);
+    bw::rt().run_frame({});
+    EXPECT_LT(bw::instance_first<fader>()->alpha, mid);
+    EXPECT_GT(bw::instance_first<fader>()->alpha, 0);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The title screen: save files, the panel's clicks, the single start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "boss/globals.h"
+#include "boss/logo.h"
+#include "runtime/api.h"
+#include "runtime/files.h"
+
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Title : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("bw_logo_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        bw::set_work_dir(dir.string());
+    }
+    void TearDown() override {
+        bw::rt().shutdown();
+        bw::set_work_dir(".");
+        std::filesystem::remove_all(dir);
+    }
+    void put(const char* name, const char* text) { std::ofstream(dir / name) << text; }
+    void boot() {
+        bw::reset_runtime();
+        bw::rt().start();
+        frame();
+        frame();
+        lg = bw::instance_first<logo>();
+        ASSERT_NE(lg, nullptr);
+    }
+    void frame(std::vector<bw::InputEvent> ev = {}) { bw::rt().run_frame(ev); }
+    void key(int k) { frame({{bw::InputKind::KeyDown, k}}); frame({{bw::InputKind::KeyUp, k}}); }
+    void click(double x, double y) {
+        frame({{bw::InputKind::MouseMove, 0, 0, x, y}, {bw::InputKind::MouseDown, 0}});
+        frame({{bw::InputKind::MouseUp, 0}});
+    }
+    std::filesystem::path dir;
+    logo* lg = nullptr;
+};
+
+TEST_F(Title, ReadsSavesAsWrittenAndTreatsGarbageAsMissing) {
+    put("dravik.sav", "3\n5\n");
+    put("draviknd.sav", "7\n");
+    put("dravikqte.sav", "not a number");
+    put("dravikndtg.sav", "1 0 1");
+    boot();
+    EXPECT_EQ(die, 3);
+    EXPECT_EQ(f2, 5);
+    EXPECT_EQ(nd, 7);
+    EXPECT_EQ(QTEindex, 0);
+    EXPECT_EQ(nd2, 1);
+    EXPECT_EQ(slurp(dir / "dravikqte.sav"), "not a number");  // untouched until changed
+    key('O');
+    for (int i = 0; i < 150; ++i) frame();
+    click(500, 95);
+    EXPECT_EQ(nd, 8);  // only 3 is pulled back
+}
+
+TEST_F(Title, PanelClicksRewriteTheirFiles) {
+    boot();
+    click(500, 95);
+    EXPECT_FALSE(std::filesystem::exists(dir / "draviknd.sav"));  // panel closed
+    key('O');
+    frame();
+    struct Case { double x, y; const char* file; const char* text; };
+    const Case cases[] = {
+        {500, 95, "draviknd.sav", "1\n"},   {500, 85, "draviknd.sav", "2\n"},   {530, 105, "draviknd.sav", "2\n"},
+        {500, 110, "draviknd.sav", "1\n"},  {480, 125, "draviknd.sav", "0\n"},  {500, 120, "draviknd.sav", "0\n"},
+        {450, 170, "dravikqte.sav", "1\n"}, {330, 183, "dravikqte.sav", "0\n"}, {300, 220, "dravik.sav", "0\n0\n"},
+    };
+    for (const Case& c : cases) {
+        click(c.x, c.y);
+        EXPECT_EQ(slurp(dir / c.file), c.text) << c.x << "," << c.y;
+    }
+    click(250, 260);
+    EXPECT_EQ(lg->set, 2);
+    key('O');
+    EXPECT_EQ(lg->set, 1);
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(Title, ConfirmStartsOnceAndLeavesSixtyFramesLater) {
+    boot();
+    const int title = bw::rt().room();
+    key('Z');
+    for (int i = 0; i < 20; ++i) key(bw::vk::enter);  // 40 frames of repeated presses
+    for (int i = 0; i < 18; ++i) frame();
+    EXPECT_EQ(bw::rt().room(), title);
+    frame();
+    EXPECT_EQ(bw::rt().room(), bw::rt().room_find("room_menu"));
+}
+
+}  // namespace
