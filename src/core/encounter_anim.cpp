@@ -27,10 +27,6 @@ BW_REGISTER(exclamation, bw::Instance) { f.add("time", &exclamation::time).add("
 
 namespace {
 
-// The runtime's timer pass counts a timer armed from a lower-numbered one down in the same
-// frame; one extra frame gives each phase its full length.
-void arm(bw::Instance& i, int timer, int frames, int from) { i.alarm[size_t(timer)] = frames + (timer > from ? 1 : 0); }
-
 bw::Instance* player() {
     const int t = bw_core::type_named("char_player");
     return t >= 0 ? bw::rt().nth(t, 0) : nullptr;
@@ -63,9 +59,9 @@ void encounter_anim::on_alarm(int timer) {
             auto* e = bw::instance_create<exclamation>(p->x, p->y - sprite_height(*p));
             e->time = t;
             bw_core::play_sound("snd_exclamation");
-            arm(*this, 1, t, 0);
+            alarm[1] = t;
         } else {
-            arm(*this, 1, 1, 0);
+            alarm[1] = 1;
         }
         break;
     }
@@ -78,7 +74,7 @@ void encounter_anim::on_alarm(int timer) {
             _draw_soul_y = (p->y - sprite_height(*p) + 17 - bw::rt().view.y) * 2;
         }
         if (Encounter_IsPauseBGM(_encounter)) BGM_Pause(0);
-        arm(*this, 2, 1, 1);
+        alarm[2] = 1;
         break;
     }
     case 2:
@@ -88,14 +84,14 @@ void encounter_anim::on_alarm(int timer) {
                 _flash += 1;
                 bw_core::play_sound("snd_noise");
             }
-            arm(*this, 2, 2 * f, 2);
+            alarm[2] = 2 * f;
         } else {
             _draw_player = 0;
             _draw_soul = 1;
             Anim_Create(id, "_draw_soul_x", ANIM_TWEEN_LINEAR, ANIM_EASE_IN, _draw_soul_x, _soul_x - _draw_soul_x, 15 * f);
             Anim_Create(id, "_draw_soul_y", ANIM_TWEEN_LINEAR, ANIM_EASE_IN, _draw_soul_y, _soul_y - _draw_soul_y, 15 * f);
             bw_core::play_sound("snd_encounter_soul_move");
-            arm(*this, 3, 20 * f, 2);
+            alarm[3] = 20 * f;
         }
         break;
     case 3: {

@@ -123,16 +123,19 @@ void TypeRegistry::finalize() {
 }
 
 const ObjectType* TypeRegistry::find(int id) const {
+    if (!done_) const_cast<TypeRegistry*>(this)->finalize();
     auto it = by_id_.find(id);
     return it == by_id_.end() ? nullptr : &it->second;
 }
 
 const ObjectType* TypeRegistry::find(std::string_view name) const {
+    if (!done_) const_cast<TypeRegistry*>(this)->finalize();
     auto it = by_name_.find(std::string(name));
     return it == by_name_.end() ? nullptr : find(it->second);
 }
 
 int TypeRegistry::id_of(std::type_index cls) const {
+    if (!done_) const_cast<TypeRegistry*>(this)->finalize();
     auto it = by_cls_.find(cls);
     return it == by_cls_.end() ? kNone : it->second;
 }

@@ -1,6 +1,7 @@
 // Frame-cost benchmark for the software renderer (run by hand; not a test).
 // One frame: 500 rotated, scaled sprites + 200 CJK glyphs with corner colours + one full-screen
-// surface composite + one blur (horizontal and vertical pass) of the 640x480 image.
+// surface composite + one blur (horizontal and vertical pass) of the 640x480 image. The frame
+// budget counts one blur pass, so the frame is also reported without the vertical one.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         for (int x = 0; x < 640; ++x) surface.at(x, y) = ((x ^ y) & 16) ? 0x80FFFFFFu : 0u;
     Image scratch(640, 480), blurred(640, 480);
 
-    Stats total, sprites, text, comp, blur_h, blur_v;
+    Stats total, one_pass, sprites, text, comp, blur_h, blur_v;
     for (int fr = 0; fr < frames + 10; ++fr) {
         bool keep = fr >= 10;  // warm-up frames fill the glyph cache
         auto t0 = Clock::now();
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
         double t_bv = ms_since(t);
         double t_all = ms_since(t0);
         if (keep) {
-            total.add(t_all); sprites.add(t_spr); text.add(t_txt); comp.add(t_comp);
+            total.add(t_all); one_pass.add(t_all - t_bv); sprites.add(t_spr); text.add(t_txt); comp.add(t_comp);
             blur_h.add(t_bh); blur_v.add(t_bv);
         }
     }
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     std::printf("  surface composite  %.3f / %.3f\n", comp.median(), comp.mean());
     std::printf("  blur horizontal    %.3f / %.3f\n", blur_h.median(), blur_h.mean());
     std::printf("  blur vertical      %.3f / %.3f\n", blur_v.median(), blur_v.mean());
+    std::printf("  frame, one pass    %.3f / %.3f\n", one_pass.median(), one_pass.mean());
     std::printf("  whole frame        %.3f / %.3f\n", total.median(), total.mean());
     return 0;
 }
