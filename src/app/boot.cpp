@@ -8,6 +8,7 @@
 
 #include "audio/synth.h"
 #include "gfx/sprite_text.h"
+#include "presentation/console.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
@@ -18,6 +19,24 @@ namespace {
 const std::map<std::string, int> kNumberedSprites = {
     {"spr_player_up", 29}, {"spr_player_down", 30}, {"spr_player_side", 31}, {"spr_border", 64}, {"spr_dpad", 109},
 };
+
+void report(const std::string& text) {
+    std::fprintf(stderr, "bramblewick: %s\n", text.c_str());
+    Console_OutputLine(text);
+}
+
+// A broken sprite file still shows something: a magenta and black checker.
+bw::gfx::Sprite placeholder(const std::string& name) {
+    bw::gfx::Sprite s;
+    s.name = name;
+    s.width = s.height = 16;
+    bw::gfx::Image f(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) f.at(x, y) = ((x / 4 + y / 4) % 2) ? 0xFF000000u : 0xFFFF00FFu;
+    s.frames.push_back(std::move(f));
+    s.compute_bbox_from_alpha();
+    return s;
+}
 
 void load_sprites(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
@@ -32,8 +51,9 @@ void load_sprites(const std::filesystem::path& dir) {
     for (const auto& f : files) {
         bw::gfx::Sprite s;
         std::string err;
-        if (!bw::gfx::load_sprite_text(f.string(), s, &err) || !err.empty())
-            std::fprintf(stderr, "bramblewick: %s\n", err.c_str());
+        const bool ok = bw::gfx::load_sprite_text(f.string(), s, &err);
+        if (!err.empty()) report(err);
+        if (!ok) s = placeholder(f.stem().string());
         auto num = kNumberedSprites.find(s.name);
         bw::Assets::get().add_sprite(std::move(s), num == kNumberedSprites.end() ? -1 : num->second);
     }
@@ -56,6 +76,6 @@ bool bramblewick_boot(bw::Runtime& rt, std::string& /*error*/) {
     load_sprites(game / "assets" / "sprites");
     add_generated_sprites();
     for (const std::string& w : bw::audio::load_bank(game / "assets" / "audio", rt.mixer()))
-        std::fprintf(stderr, "bramblewick: %s\n", w.c_str());
+        report(w);
     return true;
 }
