@@ -1,6 +1,8 @@
 // The debug console's command language: tokens, chaining, commands, macros and the silent mark.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -19,41 +21,21 @@ BW_SCRIPT_FN(ConsoleTest_Probe, [](std::span<const bw::value> a) -> bw::value {
     return double(a.size());
 });
 
-class Sink : public bw::ConsoleWindow {
-public:
-    std::vector<std::string> lines;
-    int clears = 0;
-    int input_count() override { return 0; }
-    std::string get_input() override { return ""; }
-    void pop_input() override {}
-    void output(const std::string&) override {}
-    void output_line(const std::string& l) override { lines.push_back(l); }
-    void clear() override { ++clears; }
-    bool is_visible() override { return true; }
-    void set_visible(bool) override {}
-};
 
 using Lines = std::vector<std::string>;
 using Tokens = std::vector<bw::value>;
 
-class ConsoleCmdTest : public ::testing::Test {
+class ConsoleCmdTest : public bwtest::GameTest {
 protected:
+    ConsoleCmdTest() : GameTest("console") {}
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("bw_console_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        bw::set_work_dir(dir.string());
-        bw::reset_runtime();
-        bw::rt().start();
-        bw::rt().run_frame({});  // the controller brings the console up, then leaves for the title
+        GameTest::SetUp();  // the controller brings the console up, then leaves for the title
         bw::attach_console_window(&sink);
         g_probe_calls = 0;
     }
     void TearDown() override {
         bw::attach_console_window(nullptr);
-        bw::reset_runtime();
-        bw::set_work_dir(".");
-        std::filesystem::remove_all(dir);
+        GameTest::TearDown();
     }
     // Runs a line and hands back what it printed.
     Lines run(const std::string& line, bw::value* result = nullptr) {
@@ -63,8 +45,7 @@ protected:
         return sink.lines;
     }
     std::string room_name() { return bw::rt().room_def(bw::rt().room())->name; }
-    std::filesystem::path dir;
-    Sink sink;
+    bwtest::LineSink sink;
 };
 
 }  // namespace
@@ -306,16 +287,8 @@ TEST_F(ConsoleCmdTest, SelfReferringMacroDoesNotRunAway) {
 }
 
 TEST_F(ConsoleCmdTest, StepEchoesTypedLinesBeforeRunningThem) {
-    class Typed : public Sink {
-    public:
-        Lines in{"echo 1;echo 2", "echo nope"};
-        int input_count() override { return int(in.size()); }
-        std::string get_input() override { return in.empty() ? "" : in.front(); }
-        void pop_input() override { in.erase(in.begin()); }
-    } typed;
-    bw::attach_console_window(&typed);
+    sink.typed = {"echo 1;echo 2", "echo nope"};
     EXPECT_EQ(Console_Step(), 1);
-    EXPECT_EQ(typed.lines, (Lines{"] echo 1;echo 2", "1", "2", "] echo nope", "Undefined macro \"nope\"!"}));
-    EXPECT_TRUE(typed.in.empty());
-    bw::attach_console_window(&sink);
+    EXPECT_EQ(sink.lines, (Lines{"] echo 1;echo 2", "1", "2", "] echo nope", "Undefined macro \"nope\"!"}));
+    EXPECT_TRUE(sink.typed.empty());
 }

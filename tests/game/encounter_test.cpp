@@ -1,6 +1,8 @@
 // Encounters: the table and its fallbacks, both ways into the battle and the transition's timing.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -37,10 +39,6 @@ int T(const char* name) {
 class EncounterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("bw_encounter_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        bw::set_work_dir(dir.string());
         type_or_standin("char_player");
         type_or_standin("battle");
         bw::reset_runtime();
@@ -52,8 +50,6 @@ protected:
     }
     void TearDown() override {
         bw::reset_runtime();
-        bw::set_work_dir(".");
-        std::filesystem::remove_all(dir);
     }
     static void frame() { bw::rt().run_frame({}); }
     static int area() { return bw::rt().room_find("room_area_0"); }
@@ -95,7 +91,7 @@ protected:
         }
         return t;
     }
-    std::filesystem::path dir;
+    bwtest::TempWorkDir work{"encounter"};
 };
 
 }  // namespace

@@ -7,39 +7,23 @@
 #include "core/flag.h"
 #include "runtime/console_window.h"
 #include "runtime/files.h"
+#include "support.h"
 
 namespace {
-
-class LineSink : public bw::ConsoleWindow {
-public:
-    std::vector<std::string> lines;
-    int input_count() override { return 0; }
-    std::string get_input() override { return ""; }
-    void pop_input() override {}
-    void output(const std::string&) override {}
-    void output_line(const std::string& l) override { lines.push_back(l); }
-    bool is_visible() override { return true; }
-    void set_visible(bool) override {}
-};
 
 class FlagTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("bw_flag_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        bw::set_work_dir(dir.string());
         bw::attach_console_window(&sink);
         Flag_Init();
     }
     void TearDown() override {
         Flag_Uninit();
         bw::attach_console_window(nullptr);
-        bw::set_work_dir(".");
-        std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir;
-    LineSink sink;
+    bwtest::TempWorkDir work{"flag"};
+    const std::filesystem::path& dir = work.dir;
+    bwtest::LineSink sink;
 };
 
 }  // namespace

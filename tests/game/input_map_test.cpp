@@ -1,6 +1,8 @@
 // The input map: states from raw devices, binding order, overrides and refusals.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <filesystem>
 #include <vector>
 
@@ -14,23 +16,10 @@ namespace {
 
 using bw::InputKind;
 
-class InputMapTest : public ::testing::Test {
+// The controller binds the ten default keys in the first frame.
+class InputMapTest : public bwtest::GameTest {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("bw_input_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        bw::set_work_dir(dir.string());
-        bw::reset_runtime();
-        bw::rt().start();
-        frame();  // the controller binds the ten default keys here
-    }
-    void TearDown() override {
-        bw::reset_runtime();
-        bw::set_work_dir(".");
-        std::filesystem::remove_all(dir);
-    }
-    void frame(std::vector<bw::InputEvent> ev = {}) { bw::rt().run_frame(ev); }
+    InputMapTest() : GameTest("input") {}
     static bw::InputEvent down(int key) { return {InputKind::KeyDown, key}; }
     static bw::InputEvent up(int key) { return {InputKind::KeyUp, key}; }
     // State with the three predicates, which must agree with it.
@@ -41,7 +30,6 @@ protected:
         EXPECT_EQ(Input_IsReleased(input), s == 3) << "input " << input;
         return s;
     }
-    std::filesystem::path dir;
 };
 
 }  // namespace

@@ -16,23 +16,14 @@
 #include "runtime/assets.h"
 #include "runtime/console_window.h"
 #include "runtime/files.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 using StrMap = std::unordered_map<std::string, std::string>;
 
 namespace {
 
-class LineSink : public bw::ConsoleWindow {
-public:
-    std::vector<std::string> lines;
-    int input_count() override { return 0; }
-    std::string get_input() override { return ""; }
-    void pop_input() override {}
-    void output(const std::string&) override {}
-    void output_line(const std::string& l) override { lines.push_back(l); }
-    bool is_visible() override { return true; }
-    void set_visible(bool) override {}
-};
+using bwtest::LineSink;
 
 TEST(LangParse, StringTableRules) {
     struct Case {

@@ -2,6 +2,8 @@
 // damage formula, totals and save slots.
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -31,10 +33,6 @@ int type_or_standin(const char* name) {
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("bw_player_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        bw::set_work_dir(dir.string());
         bw::reset_runtime();
         bw::rt();  // types are resolved by name once the runtime is up
         Flag_Init();
@@ -44,8 +42,6 @@ protected:
     void TearDown() override {
         Flag_Uninit();
         bw::reset_runtime();
-        bw::set_work_dir(".");
-        std::filesystem::remove_all(dir);
     }
     static void stats(double lv, double hp, double hp_max, double exp) {
         Player_SetLv(lv);
@@ -53,7 +49,7 @@ protected:
         Player_SetHpMax(hp_max);
         Player_SetExp(exp);
     }
-    std::filesystem::path dir;
+    bwtest::TempWorkDir work{"player"};
 };
 
 }  // namespace

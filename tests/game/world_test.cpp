@@ -9,31 +9,13 @@
 #include "core/world.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
+#include "support.h"
 
 namespace {
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public bwtest::GameTest {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("bw_world_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        bw::set_work_dir(dir.string());
-        bw::reset_runtime();
-        bw::rt().start();
-        frame();  // start-up room; leaves for the title at the end of this frame
-    }
-    void TearDown() override {
-        bw::reset_runtime();
-        bw::set_work_dir(".");
-        std::filesystem::remove_all(dir);
-    }
-    void frame(std::vector<bw::InputEvent> ev = {}) { bw::rt().run_frame(ev); }
-    void press(int key) {
-        frame({{bw::InputKind::KeyDown, key}});
-        frame({{bw::InputKind::KeyUp, key}});
-    }
-    std::filesystem::path dir;
+    WorldTest() : GameTest("world") {}
 };
 
 }  // namespace
