@@ -363,7 +363,8 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
         }
         return;
     }
-    const int32_t du = int32_t(std::lround(ua * 65536.0)), dv = int32_t(std::lround(va * 65536.0));
+    const int32_t du = kTexture ? int32_t(std::lround(ua * 65536.0)) : 0;
+    const int32_t dv = kTexture ? int32_t(std::lround(va * 65536.0)) : 0;
     const double rua = 1 / ua, rva = 1 / va;
     for (int y = y0; y < y1; ++y) {
         double py = y + 0.5;
