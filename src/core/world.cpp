@@ -16,6 +16,7 @@
 #include "presentation/lang.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
+#include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/scripts.h"
 
@@ -194,3 +195,13 @@ BW_SCRIPT(GetColorFromString);
 BW_SCRIPT(Object_GetBaseParent);
 BW_SCRIPT(Game_SetFrameSkip);
 BW_SCRIPT(Game_GetFrameSkip);
+
+// The number of an object type, sprite, sound or room by its name; -1 when nothing has it.
+// The console needs it: bare words there are numbers or macros only.
+double asset_get_index(const std::string& name) {
+    if (const bw::ObjectType* t = bw::TypeRegistry::get().find(name)) return t->id;
+    if (int s = bw::Assets::get().sprite_id(name); s >= 0) return s;
+    if (int s = bw::rt().mixer().sound_id(name); s >= 0) return s;
+    return bw::rt().room_find(name);
+}
+BW_SCRIPT(asset_get_index);

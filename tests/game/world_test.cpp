@@ -93,4 +93,8 @@ TEST(WorldHelpers, ColorNamesAndBaseParents) {
     for (const Case& c : cases) EXPECT_EQ(GetColorFromString(c.name), c.color) << c.name;
     EXPECT_EQ(Object_GetBaseParent(bw::type_id<world>()), -1);  // a root type
     EXPECT_EQ(Object_GetBaseParent(-123), -1);
+    EXPECT_EQ(Object_GetBaseParent(asset_get_index("item_stick")), asset_get_index("item"));
+    EXPECT_EQ(asset_get_index("world"), bw::type_id<world>());
+    EXPECT_EQ(asset_get_index("room_battle"), 4);
+    EXPECT_EQ(asset_get_index("no_such_thing"), -1);
 }
