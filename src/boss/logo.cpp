@@ -9,6 +9,7 @@
 #include "core/input_map.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
+#include "presentation/anim.h"
 #include "presentation/console.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
@@ -175,7 +176,7 @@ void logo::on_step() {
     if (confirm_pressed() && start == 0) {
         start = 1;
         if (camera* c = bw::instance_first<camera>())
-            screen_tween::create(c->id, "x", 1 /* sine */, 2 /* in-out */, c->x, 640, 60);
+            Anim_Create(c->id, "x", 1 /* sine */, 2 /* in-out */, c->x, 640, 60);
         alarm[1] = 60;
     }
     if (bw::keyboard_check_pressed(kKeyO)) set = 1;

@@ -1,3 +1,4 @@
+#include "presentation/anim.h"
 #include "presentation/closed_captions.h"
 
 #include <algorithm>
@@ -52,8 +53,8 @@ void closed_captions::on_step() {
         t->on_user(kTypeNow);
         t->set_field("override_alpha_enabled", 1);
         t->set_field("override_alpha", 0);
-        screen_tween::destroy(t->id, "override_alpha");
-        screen_tween::create(t->id, "override_alpha", kLinear, 0, 0, 1, 10, 5);
+        Anim_Destroy(t->id, "override_alpha");
+        Anim_Create(t->id, "override_alpha", kLinear, 0, 0, 1, 10, 5);
         _list_inst.push_back(t->id);
         _list_time.push_back(duration);
     }
@@ -68,8 +69,8 @@ void closed_captions::on_step() {
         _list_inst.erase(_list_inst.begin());
         _list_time.erase(_list_time.begin());
         if (typer(id)) {
-            screen_tween::destroy(id, "override_alpha");
-            screen_tween::create(id, "override_alpha", kLinear, 0, 1, -1, 10);
+            Anim_Destroy(id, "override_alpha");
+            Anim_Create(id, "override_alpha", kLinear, 0, 1, -1, 10);
             _list_destroy_inst.push_back(id);
             _list_destroy_time.push_back(10);
         }
@@ -79,8 +80,8 @@ void closed_captions::on_step() {
     double h = 0;
     for (int id : _list_inst) h += num_field(typer(id), "height");
     if (h != _up_previous) {
-        screen_tween::destroy(id, "_up");
-        screen_tween::create(id, "_up", kCubic, kEaseOut, _up, h - _up, 10, h < _up_previous ? 10 : 0);
+        Anim_Destroy(id, "_up");
+        Anim_Create(id, "_up", kCubic, kEaseOut, _up, h - _up, 10, h < _up_previous ? 10 : 0);
         _up_previous = h;
     }
 
@@ -115,12 +116,12 @@ void closed_captions::on_step() {
     // 7. Box fade.
     if (_showed <= 0.5 && !_list_inst.empty()) {
         _showed = 1;
-        screen_tween::destroy(id, "_alpha");
-        screen_tween::create(id, "_alpha", kLinear, 0, 0, 1, 10);
+        Anim_Destroy(id, "_alpha");
+        Anim_Create(id, "_alpha", kLinear, 0, 0, 1, 10);
     } else if (_showed > 0.5 && _list_inst.empty()) {
         _showed = 0;
-        screen_tween::destroy(id, "_alpha");
-        screen_tween::create(id, "_alpha", kLinear, 0, 1, -1, 10, 5);
+        Anim_Destroy(id, "_alpha");
+        Anim_Create(id, "_alpha", kLinear, 0, 1, -1, 10, 5);
     }
 }
 

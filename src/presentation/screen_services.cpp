@@ -1,4 +1,5 @@
 // Fader, border, room markers and the by-name tween calls the screen services use.
+#include "presentation/anim.h"
 #include "presentation/screen_services.h"
 
 #include <algorithm>
@@ -13,30 +14,6 @@ namespace {
 constexpr double kLinear = 0;
 }
 
-namespace screen_tween {
-namespace {
-bw::value call(const char* name, std::span<const bw::value> args) {
-    bw::value r(-1.0);
-    bw::ScriptRegistry::get().call(name, args, r);
-    return r;
-}
-}  // namespace
-
-bw::value create(double target, const std::string& field, double tween, double ease, double start, double change,
-                 double duration, double delay) {
-    const std::array<bw::value, 8> a{target, field, tween, ease, start, change, duration, delay};
-    return call("Anim_Create", a);
-}
-void destroy(double target, const std::string& field) {
-    const std::array<bw::value, 2> a{target, field};
-    call("Anim_Destroy", a);
-}
-bw::value spawn(double target, const std::string& field, double tween, double ease, double start, double change,
-                double duration, double delay) {
-    const std::array<bw::value, 8> a{target, field, tween, ease, start, change, duration, delay};
-    return call("Anim_New", a);
-}
-}  // namespace screen_tween
 
 // ---- fader ----
 
@@ -60,9 +37,9 @@ void fader::on_draw_gui() {
 int Fader_Fade(double start, double target, double time, double delay) {
     fader* f = bw::instance_first<fader>();
     if (!f) return 0;
-    screen_tween::destroy(f->id, "alpha");
+    Anim_Destroy(f->id, "alpha");
     const double from = start == -1 ? f->alpha : start;
-    screen_tween::create(f->id, "alpha", kLinear, 0, from, target - from, time, delay);
+    Anim_Create(f->id, "alpha", kLinear, 0, from, target - from, time, delay);
     return 1;
 }
 
@@ -142,9 +119,9 @@ int Border_SetSprite(double sprite, double fade, double time) {
     b->_sprite_previous = b->_sprite;
     b->_sprite = sprite;
     if (fade > 0.5) {
-        screen_tween::destroy(b->id, "_alpha");
+        Anim_Destroy(b->id, "_alpha");
         b->_alpha = 0;
-        screen_tween::create(b->id, "_alpha", kLinear, 0, 0, 1, time);
+        Anim_Create(b->id, "_alpha", kLinear, 0, 0, 1, time);
     }
     return 1;
 }

@@ -139,11 +139,3 @@ double Border_GetSprite();
 // The border picture (asset 64), drawn in code; idempotent.
 void Border_MakeArt();
 
-// Tween calls by name, so these services need only the tween engine's scripts.
-namespace screen_tween {
-bw::value create(double target, const std::string& field, double tween, double ease, double start, double change,
-                 double duration, double delay = 0);
-void destroy(double target, const std::string& field);
-bw::value spawn(double target, const std::string& field, double tween, double ease, double start, double change,
-                double duration, double delay = 0);
-}  // namespace screen_tween

@@ -3,6 +3,7 @@
 
 #include "gfx/blur.h"
 #include "gfx/canvas.h"
+#include "presentation/anim.h"
 #include "presentation/screen_services.h"
 #include "presentation/shake_step.h"
 #include "runtime/api.h"
@@ -71,7 +72,7 @@ void camera_shaker::on_step() {
 void BLUR_SHADER::on_create() {
     depth = -100000;
     bw::rt().canvas().set_colour(0xFFFFFF);
-    screen_tween::spawn(id, "var_blur_amount", 2 /* quad */, 1 /* out */, 2, -2, 30);
+    Anim_New(id, "var_blur_amount", 2 /* quad */, 1 /* out */, 2, -2, 30);
     alarm[0] = 30;
 }
 

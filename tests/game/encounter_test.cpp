@@ -46,6 +46,9 @@ protected:
         frame();  // start-up: services up, on to the title
         bw::rt().room_goto(area());
         frame();
+        // The room places the player; each case decides whether it wants one.
+        bw::instance_destroy_all(T("char_player"));
+        frame();
         Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_ENCOUNTER, -1);
     }
     void TearDown() override {
@@ -201,7 +204,8 @@ TEST_F(EncounterTest, TransitionTimingWithoutExclamation) {
     EXPECT_NEAR(t.soul_x_at_room, 48, 1e-9);
     EXPECT_NEAR(t.soul_y_at_room, 454, 1e-9);
     EXPECT_EQ(Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_ENCOUNTER).num(), 0);
-    EXPECT_EQ(Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_BATTLE_ROOM_RETURN).num(), area());
+    // The battle's status line rewrites the flag defaults as the battle starts, return room included.
+    EXPECT_EQ(Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_BATTLE_ROOM_RETURN).num(), -1);
     // The battle room comes up out of black.
     fader* f = bw::instance_first<fader>();
     ASSERT_NE(f, nullptr);

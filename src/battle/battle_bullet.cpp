@@ -1,0 +1,432 @@
+#include "battle/battle_bullet.h"
+
+#include <cmath>
+
+#include "battle/battle.h"
+#include "battle/battle_board.h"
+#include "battle/battle_soul.h"
+#include "boss/globals.h"
+#include "core/player.h"
+#include "gfx/canvas.h"
+#include "presentation/anim.h"
+#include "runtime/api.h"
+#include "runtime/assets.h"
+#include "runtime/collision.h"
+#include "runtime/scripts.h"
+
+namespace {
+
+template <class T> void bone_fields(bw::FieldList<T>& f) {
+    f.add("size", static_cast<double T::*>(&battle_bone::size))
+        .add("destroy", static_cast<double T::*>(&battle_bone::destroy))
+        .add("obj", static_cast<double T::*>(&battle_bone::obj))
+        .add("cone", static_cast<double T::*>(&battle_bone::cone))
+        .add("mode", static_cast<double T::*>(&battle_bone::mode))
+        .add("out", static_cast<double T::*>(&battle_bone::out));
+}
+template <class T> void wall_fields(bw::FieldList<T>& f) {
+    f.add("lock", static_cast<double T::*>(&battle_bonewall::lock))
+        .add("size", static_cast<double T::*>(&battle_bonewall::size))
+        .add("time", static_cast<double T::*>(&battle_bonewall::time))
+        .add("box", static_cast<double T::*>(&battle_bonewall::box))
+        .add("box_color", static_cast<double T::*>(&battle_bonewall::box_color));
+}
+
+}  // namespace
+
+BW_REGISTER(battle_bullet, bw::Instance) {}
+BW_REGISTER(battle_bone_h, battle_bullet) { bone_fields(f); }
+BW_REGISTER(battle_bone_v, battle_bullet) { bone_fields(f); }
+BW_REGISTER(battle_bonewall_up, battle_bullet) { wall_fields(f); }
+BW_REGISTER(battle_bonewall_down, battle_bullet) { wall_fields(f); }
+BW_REGISTER(battle_bonewall_left, battle_bullet) { wall_fields(f); }
+BW_REGISTER(battle_bonewall_right, battle_bullet) { wall_fields(f); }
+
+namespace {
+
+constexpr unsigned kRed = 0x0000FF, kYellow = 0x00FFFF;
+
+// Where the soul stood when this frame began: blue and orange bones ask whether it moved since.
+struct SoulStart {
+    long long frame = -1;
+    double x = 0, y = 0;
+} g_soul_start;
+
+void note_soul_start() {
+    const long long f = bw::rt().frame();
+    if (g_soul_start.frame == f) return;
+    if (battle_soul* s = Battle_Soul()) g_soul_start = {f, s->x, s->y};
+}
+
+bool soul_moved() {
+    battle_soul* s = Battle_Soul();
+    if (!s || g_soul_start.frame != bw::rt().frame()) return false;
+    return s->x != g_soul_start.x || s->y != g_soul_start.y;
+}
+
+const bw::gfx::Sprite* sprite_named(const char* name) {
+    return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));
+}
+
+// Runs `draw` with the board surface as the target; directly on the current target when asked,
+// or when there is no surface yet (no board), so nothing is lost.
+template <class F> void draw_on(bool into_board, F&& draw) {
+    bw::gfx::Canvas& c = bw::rt().canvas();
+    bw::gfx::Image* surface = into_board ? Battle_GetBoardSurface() : nullptr;
+    if (into_board && !surface) return;
+    if (surface && !c.push_target(surface)) return;
+    draw(c);
+    if (surface) c.pop_target();
+    c.reset_state();
+}
+
+void standard_hurt(bool sound) {
+    Player_Hurt(shanghai);
+    if (sound) bw_core::play_sound("snd_hurt");
+    Battle_CallSoulEventHurt();
+}
+
+}  // namespace
+
+int battle_hit_proxy_type() { return bw_core::type_named("battle_pdd"); }
+
+// ---- base bullet ------------------------------------------------------------------------
+
+void battle_bullet::on_create() { depth = -500; }
+
+void battle_bullet::on_begin_step() { note_soul_start(); }
+
+void battle_bullet::test_contact() {
+    const int proxy = battle_hit_proxy_type();
+    if (proxy < 0 || !bw::instance_has_mask(*this)) return;
+    if (bw::place_meeting(*this, x, y, proxy)) Battle_CallSoulEventBulletCollision(this);
+}
+
+void battle_bullet::on_step() { test_contact(); }
+
+void battle_bullet::draw_into_board() {
+    const bw::gfx::Sprite* s = bw::Assets::get().sprite(sprite_index);
+    if (!s) return;
+    draw_on(true, [&](bw::gfx::Canvas& c) {
+        c.draw_sprite(*s, int(image_index), x, y, image_xscale, image_yscale, image_angle, uint32_t(image_blend),
+                      image_alpha);
+    });
+}
+
+void battle_bullet::on_draw() { draw_into_board(); }
+
+void battle_bullet::on_user(int hook) {
+    if (hook == BATTLE_BULLET_EVENT_SOUL_COLLISION) Battle_CallSoulEventHurt();
+    else if (hook == BATTLE_BULLET_EVENT_TURN_END) bw::instance_destroy(this);
+}
+
+int Battle_IsBulletValid(double type_or_instance) {
+    int type = int(type_or_instance);
+    if (type >= bw::kFirstInstanceId) {
+        bw::Instance* i = bw::rt().find(type);
+        if (!i) return 0;
+        type = i->object_index;
+    }
+    if (type < 0 || !bw::TypeRegistry::get().find(type)) return 0;
+    return bw::TypeRegistry::get().is_family(type, bw::type_id<battle_bullet>()) ? 1 : 0;
+}
+
+int Battle_CallBulletEventSoulCollision(bw::Instance* soul, bw::Instance* bullet) {
+    if (!soul || !bullet || !soul->alive() || !bullet->alive()) return 0;
+    if (!Battle_IsSoulValid(soul->id) || !Battle_IsBulletValid(bullet->id)) return 0;
+    auto* b = static_cast<battle_bullet*>(bullet);
+    const int before = b->_other;
+    b->_other = soul->id;
+    b->on_user(BATTLE_BULLET_EVENT_SOUL_COLLISION);
+    if (b->alive()) b->_other = before;
+    return 1;
+}
+
+// The script form runs inside the soul's contact hook: the bullet is argument 0, or else the
+// soul's other party.
+BW_SCRIPT_FN(Battle_CallBulletEventSoulCollision, [](std::span<const bw::value> a) -> bw::value {
+    battle_soul* s = Battle_Soul();
+    if (!s) return 0.0;
+    const int bullet = a.empty() ? s->_other : int(a[0].num());
+    return double(Battle_CallBulletEventSoulCollision(s, bw::rt().find(bullet)));
+});
+BW_SCRIPT(Battle_IsBulletValid);
+
+// ---- bones -------------------------------------------------------------------------------
+
+unsigned battle_bone::colour_of(double mode) {
+    if (mode == BATTLE_BONE_MODE_BLUE) return 20u | (196u << 8) | (255u << 16);
+    if (mode == BATTLE_BONE_MODE_ORANGE) return 248u | (148u << 8) | (29u << 16);
+    return 0xFFFFFF;
+}
+
+void battle_bone::on_create() {
+    battle_bullet::on_create();
+    obj = battle_hit_proxy_type();
+}
+
+void battle_bone_v::on_create() {
+    battle_bone::on_create();
+    depth = -502;
+}
+
+void battle_bone::draw_parts() {
+    const unsigned col = colour_of(mode);
+    const bw::gfx::Sprite* round = sprite_named("spr_battle_bonepart");
+    const bw::gfx::Sprite* pointed = sprite_named("spr_battle_boneconepart");
+    const bw::gfx::Sprite* first = cone == 1 && pointed ? pointed : round;
+    const bw::gfx::Sprite* second = cone == 2 && pointed ? pointed : round;
+    draw_on(out == 0, [&](bw::gfx::Canvas& c) {
+        c.set_colour(col);
+        c.set_alpha(image_alpha);
+        if (horizontal()) {
+            c.draw_rectangle(x + 10, y - 3, x + size, y + 2);
+            if (first) c.draw_sprite(*first, 0, x, y, 1, 1, 90, col, image_alpha);
+            if (second) c.draw_sprite(*second, 0, x + 10 + size, y, 1, 1, -90, col, image_alpha);
+        } else {
+            c.draw_rectangle(x - 3, y + 10, x + 2, y + size + 3);
+            if (first) c.draw_sprite(*first, 0, x, y, 1, 1, 0, col, image_alpha);
+            if (second) c.draw_sprite(*second, 0, x, y + 14 + size, 1, -1, 0, col, image_alpha);
+        }
+    });
+}
+
+bool battle_bone::touches_proxy() const {
+    const int t = int(obj);
+    if (t < 0 || !bw::TypeRegistry::get().find(t)) return false;
+    if (horizontal())
+        return bw::collision_line(x + 2, y - 3, x + size + 8, y + 2, t) != bw::kNoone ||
+               bw::collision_line(x + 2, y + 3, x + size + 8, y - 2, t) != bw::kNoone;
+    return bw::collision_line(x - 3, y + 2, x + 2, y + 11 + size, t) != bw::kNoone ||
+           bw::collision_line(x + 2, y + 2, x - 3, y + 11 + size, t) != bw::kNoone;
+}
+
+void battle_bone::on_draw() {
+    depth = out == 0 ? -500 : -1000;
+    draw_parts();
+    // The hit test sits in the draw handler, after every step has moved the soul and the proxy.
+    if (touches_proxy()) Battle_CallSoulEventBulletCollision(this);
+}
+
+void battle_bone::on_user(int hook) {
+    if (hook != BATTLE_BULLET_EVENT_SOUL_COLLISION) {
+        battle_bullet::on_user(hook);
+        return;
+    }
+    const bool moved = soul_moved();
+    const bool hurts = mode == BATTLE_BONE_MODE_BLUE ? moved : mode == BATTLE_BONE_MODE_ORANGE ? !moved : true;
+    if (hurts) standard_hurt(true);
+}
+
+void battle_bone::on_outside_room() {
+    if (destroy == 1) bw::instance_destroy(this);
+}
+
+namespace {
+
+template <class T>
+void make_bone(double x, double y, double size, double direction, double speed, double cone, double mode, double out,
+               double destroy) {
+    T* b = bw::instance_create<T>(x, y);
+    b->size = size;
+    b->cone = cone;
+    b->mode = mode;
+    b->out = out;
+    b->destroy = destroy;
+    b->motion_set(direction, speed);
+}
+
+struct Edges {
+    double x = 320, y = 320, up = 65, down = 65, left = 283, right = 283;
+};
+Edges edges() {
+    Edges e;
+    if (battle_board* b = Battle_Board()) e = {b->x, b->y, b->up, b->down, b->left, b->right};
+    return e;
+}
+
+}  // namespace
+
+void Battle_MakeBoneH(double x, double y, double size, double direction, double speed, double cone, double mode,
+                      double out, double destroy) {
+    make_bone<battle_bone_h>(x, y, size, direction, speed, cone, mode, out, destroy);
+}
+void Battle_MakeBoneV(double x, double y, double size, double direction, double speed, double cone, double mode,
+                      double out, double destroy) {
+    make_bone<battle_bone_v>(x, y, size, direction, speed, cone, mode, out, destroy);
+}
+void Battle_MakeBoneTop(double x, double size, double direction, double speed, double cone, double mode,
+                        double destroy) {
+    const Edges e = edges();
+    Battle_MakeBoneV(x, e.y - e.up, size, direction, speed, cone, mode, 0, destroy);
+}
+void Battle_MakeBoneBottom(double x, double size, double direction, double speed, double cone, double mode,
+                           double destroy) {
+    const Edges e = edges();
+    Battle_MakeBoneV(x, e.y + e.down - 14 - size, size, direction, speed, cone, mode, 0, destroy);
+}
+void Battle_MakeBoneLeft(double y, double size, double direction, double speed, double cone, double mode,
+                         double destroy) {
+    const Edges e = edges();
+    Battle_MakeBoneH(e.x - e.left, y, size, direction, speed, cone, mode, 0, destroy);
+}
+void Battle_MakeBoneRight(double y, double size, double direction, double speed, double cone, double mode,
+                          double destroy) {
+    const Edges e = edges();
+    Battle_MakeBoneH(e.x + e.right - size - 10, y, size, direction, speed, cone, mode, 0, destroy);
+}
+void Battle_MakeBoneTwo(double x, double y, double speed, double cone, double gap, double destroy) {
+    const Edges e = edges();
+    // With cones, both points face into the opening.
+    Battle_MakeBoneTop(x, y - (e.y - e.up) - 16 - gap, 0, speed, cone != 0 ? 2 : 0, 0, destroy);
+    Battle_MakeBoneBottom(x, (e.y + e.down) - 12 - gap - y, 0, speed, cone != 0 ? 1 : 0, 0, destroy);
+}
+void Battle_MakeBoneTwoH(double x, double y, double speed, double cone, double gap, double destroy) {
+    const Edges e = edges();
+    Battle_MakeBoneLeft(y, x - (e.x - e.left) - gap + 2, -90, speed, cone != 0 ? 2 : 0, 0, destroy);
+    Battle_MakeBoneRight(y, (e.x + e.right) - gap - x + 2, -90, speed, cone != 0 ? 1 : 0, 0, destroy);
+}
+
+BW_SCRIPT(Battle_MakeBoneH);
+BW_SCRIPT(Battle_MakeBoneV);
+BW_SCRIPT(Battle_MakeBoneTop);
+BW_SCRIPT(Battle_MakeBoneBottom);
+BW_SCRIPT(Battle_MakeBoneLeft);
+BW_SCRIPT(Battle_MakeBoneRight);
+BW_SCRIPT(Battle_MakeBoneTwo);
+BW_SCRIPT(Battle_MakeBoneTwoH);
+
+// ---- bone walls --------------------------------------------------------------------------
+
+namespace {
+
+const char* wall_sprite(battle_bonewall::Side s) {
+    switch (s) {
+    case battle_bonewall::Side::up: return "spr_battle_bonewall_up";
+    case battle_bonewall::Side::down: return "spr_battle_bonewall_down";
+    case battle_bonewall::Side::left: return "spr_battle_bonewall_left";
+    case battle_bonewall::Side::right: return "spr_battle_bonewall_right";
+    }
+    return "";
+}
+
+}  // namespace
+
+void battle_bonewall::on_create() {
+    battle_bullet::on_create();
+    sprite_index = bw::Assets::get().sprite_id(wall_sprite(side()));
+    image_speed = 0;
+    alarm[3] = 5;
+    park();
+}
+
+void battle_bonewall::park() {
+    const Edges e = edges();
+    const bw::gfx::Sprite* s = bw::Assets::get().sprite(sprite_index);
+    const double w = s ? s->width : 0, h = s ? s->height : 0;
+    switch (side()) {
+    case Side::down: x = e.x; y = e.y + e.down + h + 5; break;
+    case Side::up: x = e.x; y = e.y - e.up - h - 5; break;
+    case Side::left: x = e.x - e.left - w - 5; y = e.y; break;
+    case Side::right: x = e.x + e.right + w + 5; y = e.y; break;
+    }
+}
+
+void battle_bonewall::on_step() {
+    test_contact();
+    if (!alive()) return;
+    if (lock == 1) {
+        park();
+        return;
+    }
+    // Out of its parking place the wall still keeps to the board along its own edge.
+    const Edges e = edges();
+    if (side() == Side::up || side() == Side::down) x = e.x;
+    else y = e.y;
+}
+
+void battle_bonewall::on_alarm(int timer) {
+    const bool vertical = side() == Side::up || side() == Side::down;
+    const double inward = (side() == Side::down || side() == Side::right) ? -1 : 1;
+    const char* axis = vertical ? "y" : "x";
+    const double start = vertical ? y : x;
+    switch (timer) {
+    case 0:
+        Anim_New(id, axis, ANIM_TWEEN_LINEAR, ANIM_EASE_IN, start, inward * (size + 5), time);
+        lock = 0;
+        box = 0;
+        bw_core::play_sound("snd_bonewall");
+        break;
+    case 1:
+        Anim_New(id, axis, ANIM_TWEEN_LINEAR, ANIM_EASE_IN, start, -inward * (size + 5), time);
+        alarm[2] = int(time) + 1;
+        break;
+    case 2: lock = 1; break;
+    case 3:
+        box_color = box_color == kRed ? kYellow : kRed;
+        alarm[3] = 5;
+        break;
+    default: break;
+    }
+}
+
+void battle_bonewall::on_user(int hook) {
+    // Walls stay from turn to turn: the turn-end hook does not remove them.
+    if (hook != BATTLE_BULLET_EVENT_SOUL_COLLISION) return;
+    if (Battle_GetState() == BATTLE_STATE_TURN) standard_hurt(false);
+}
+
+void battle_bonewall::on_draw() {
+    draw_into_board();
+    if (box != 1) return;
+    const Edges e = edges();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    switch (side()) {
+    case Side::down: x1 = e.x - e.left; y1 = e.y + e.down - size + 5; x2 = e.x + e.right - 1; y2 = e.y + e.down - 2; break;
+    case Side::up: x1 = e.x - e.left; y1 = e.y - e.up + size - 5; x2 = e.x + e.right - 1; y2 = e.y - e.up; break;
+    case Side::left: x1 = e.x - e.left + size - 5; y1 = e.y + e.down - 1; x2 = e.x - e.left; y2 = e.y - e.up; break;
+    case Side::right: x1 = e.x + e.right - size + 5; y1 = e.y + e.down - 1; x2 = e.x + e.right - 1; y2 = e.y - e.up; break;
+    }
+    draw_on(true, [&](bw::gfx::Canvas& c) {
+        c.set_colour(uint32_t(box_color));
+        c.draw_rectangle(x1, y1, x2, y2, true);
+    });
+}
+
+void battle_bonewall::act(double delay, double new_size) {
+    size = new_size;
+    time = 10;
+    box = 1;
+    alarm[0] = int(delay);
+}
+
+void battle_bonewall::back() { alarm[1] = 10; }
+
+namespace {
+template <class T> void each_wall(auto&& f) { bw::with_each<T>([&](T* w) { f(*w); }); }
+}  // namespace
+
+void Battle_BoneWallUpAct(double delay, double size) { each_wall<battle_bonewall_up>([&](auto& w) { w.act(delay, size); }); }
+void Battle_BoneWallDownAct(double delay, double size) { each_wall<battle_bonewall_down>([&](auto& w) { w.act(delay, size); }); }
+void Battle_BoneWallLeftAct(double delay, double size) { each_wall<battle_bonewall_left>([&](auto& w) { w.act(delay, size); }); }
+void Battle_BoneWallRightAct(double delay, double size) { each_wall<battle_bonewall_right>([&](auto& w) { w.act(delay, size); }); }
+void Battle_BoneWallUpBack() { each_wall<battle_bonewall_up>([](auto& w) { w.back(); }); }
+void Battle_BoneWallDownBack() { each_wall<battle_bonewall_down>([](auto& w) { w.back(); }); }
+void Battle_BoneWallLeftBack() { each_wall<battle_bonewall_left>([](auto& w) { w.back(); }); }
+void Battle_BoneWallRightBack() { each_wall<battle_bonewall_right>([](auto& w) { w.back(); }); }
+
+namespace {
+bw::value wall_act(void (*f)(double, double), std::span<const bw::value> a) {
+    f(a.size() > 0 ? a[0].num() : 0, a.size() > 1 ? a[1].num() : 70);
+    return 0.0;
+}
+}  // namespace
+
+BW_SCRIPT_FN(Battle_BoneWallUpAct, [](std::span<const bw::value> a) { return wall_act(&Battle_BoneWallUpAct, a); });
+BW_SCRIPT_FN(Battle_BoneWallDownAct, [](std::span<const bw::value> a) { return wall_act(&Battle_BoneWallDownAct, a); });
+BW_SCRIPT_FN(Battle_BoneWallLeftAct, [](std::span<const bw::value> a) { return wall_act(&Battle_BoneWallLeftAct, a); });
+BW_SCRIPT_FN(Battle_BoneWallRightAct, [](std::span<const bw::value> a) { return wall_act(&Battle_BoneWallRightAct, a); });
+BW_SCRIPT(Battle_BoneWallUpBack);
+BW_SCRIPT(Battle_BoneWallDownBack);
+BW_SCRIPT(Battle_BoneWallLeftBack);
+BW_SCRIPT(Battle_BoneWallRightBack);

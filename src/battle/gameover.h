@@ -1,0 +1,38 @@
+#pragma once
+// The game-over screen: the soul cracks where it died, shatters into shards, and the closing
+// text is typed under the rising title. The room has no exit; the restart key leaves it.
+#include <memory>
+
+#include "gfx/particles.h"
+#include "runtime/object.h"
+
+class gameover : public bw::Instance {
+public:
+    double tmd = 0;  // 0..1: the title's fade-in and rise
+
+    void on_create() override;
+    void on_alarm(int timer) override;
+    void on_draw() override;
+};
+
+// One piece of the broken soul; it trails red smoke until it leaves the room.
+class gameover_shard : public bw::Instance {
+public:
+    void on_create() override;
+    void on_end_step() override;
+    void on_outside_room() override;
+    void on_draw() override;
+};
+
+// Holds the shards' trail particles and draws them behind the shards.
+class gameover_trail : public bw::Instance {
+public:
+    bw::gfx::ParticleSystem system;
+
+    void on_create() override;
+    void on_step() override;
+    void on_draw() override;
+};
+
+// The closing text typed on the game-over screen, without the typer prefix.
+extern const char* const kGameoverText;

@@ -1,0 +1,201 @@
+// Bullets: the hit protocol, the three bone colours, the placing helpers and the bone walls.
+#include <gtest/gtest.h>
+
+#include "battle_fixture.h"
+
+#include "battle/battle_board.h"
+#include "battle/battle_bullet.h"
+
+BW_REGISTER(test_quiet_enemy, battle_enemy) {}
+
+namespace {
+
+class BulletTest : public bwtest::ArenaTest {
+protected:
+    BulletTest() : ArenaTest("bullet") {}
+};
+
+TEST_F(BulletTest, BoneColoursDecideWhetherAContactHurts) {
+    struct Case {
+        int mode;
+        bool moving;
+        bool hurts;
+    };
+    const Case cases[] = {
+        {BATTLE_BONE_MODE_WHITE, false, true},   {BATTLE_BONE_MODE_WHITE, true, true},
+        {BATTLE_BONE_MODE_BLUE, false, false},   {BATTLE_BONE_MODE_BLUE, true, true},
+        {BATTLE_BONE_MODE_ORANGE, false, true},  {BATTLE_BONE_MODE_ORANGE, true, false},
+    };
+    enter_turn();
+    for (const Case& c : cases) {
+        _inv = 0;
+        place_soul(320, 320);
+        // Through the soul, long enough that a two-pixel step keeps it on the bone.
+        Battle_MakeBoneH(280, 320, 80, 0, 0, 0, c.mode, 0, 1);
+        const double before = hp();
+        if (c.moving) frame({{bw::InputKind::KeyDown, bw::vk::right}});
+        else frame();
+        EXPECT_EQ(hp() < before, c.hurts) << "mode " << c.mode << (c.moving ? " moving" : " still");
+        bw::instance_destroy_all(bw::type_id<battle_bullet>());
+        if (c.moving) frame({{bw::InputKind::KeyUp, bw::vk::right}});
+    }
+}
+
+TEST_F(BulletTest, InvincibilityAbsorbsContactsUntilItRunsOut) {
+    enter_turn();
+    place_soul(320, 320);
+    Player_SetInv(5);
+    _inv = 0;
+    Battle_MakeBoneV(320, 290, 60, 0, 0, 0, BATTLE_BONE_MODE_WHITE, 0, 1);
+    const double start = hp();
+    frame();
+    EXPECT_EQ(hp(), start - 1);  // one hit, then INV frames of grace
+    EXPECT_GT(_inv, 0);
+    frames(3);
+    EXPECT_EQ(hp(), start - 1);
+    frames(4);
+    EXPECT_EQ(hp(), start - 2);
+}
+
+TEST_F(BulletTest, PlacingHelpersMeasureFromTheBoard) {
+    battle_board* b = Battle_Board();
+    ASSERT_NE(b, nullptr);
+    b->x = 300;
+    b->y = 320;
+    b->up = b->down = 65;
+    b->left = b->right = 100;
+    auto last = [] {
+        battle_bone* last_bone = nullptr;
+        bw::rt().each(bw::type_id<battle_bullet>(), [&](bw::Instance* p) {
+            if (auto* bone = dynamic_cast<battle_bone*>(p)) last_bone = bone;
+        });
+        return last_bone;
+    };
+    Battle_MakeBoneBottom(240, 60, 0, 4, 0, 0, 1);
+    battle_bone* bottom = last();
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom->y + 14 + bottom->size, 320 + 65);  // the bottom cap rests on the inner floor
+    EXPECT_EQ(bottom->hspeed(), 4);
+    EXPECT_EQ(bottom->depth, -502);
+
+    Battle_MakeBoneTop(250, 30, 0, 0, 0, 0, 1);
+    EXPECT_EQ(last()->y, 320 - 65);
+    Battle_MakeBoneLeft(300, 40, 0, 0, 0, 0, 1);
+    EXPECT_EQ(last()->x, 200);
+    Battle_MakeBoneRight(300, 40, 0, 0, 0, 0, 1);
+    EXPECT_EQ(last()->x + last()->size + 10, 400);
+
+    // Two bones with an opening of 2 * gap between their ends, cones facing the gap.
+    const double y = 330, gap = 20;
+    Battle_MakeBoneTwo(250, y, 3, 1, gap, 1);
+    std::vector<battle_bone*> two;
+    bw::rt().each(bw::type_id<battle_bone_v>(), [&](bw::Instance* p) { two.push_back(static_cast<battle_bone*>(p)); });
+    ASSERT_GE(two.size(), 2u);
+    battle_bone* top = two[two.size() - 2];
+    battle_bone* bot = two[two.size() - 1];
+    EXPECT_EQ(top->y + 14 + top->size, y - gap - 2);
+    EXPECT_EQ(bot->y, y + gap - 2);
+    EXPECT_EQ(top->cone, 2);
+    EXPECT_EQ(bot->cone, 1);
+    EXPECT_EQ(top->hspeed(), 3);
+
+    Battle_MakeBoneTwoH(280, 300, 2, 1, 15, 1);
+    std::vector<battle_bone*> row;
+    bw::rt().each(bw::type_id<battle_bone_h>(), [&](bw::Instance* p) { row.push_back(static_cast<battle_bone*>(p)); });
+    battle_bone* l = row[row.size() - 2];
+    battle_bone* r = row[row.size() - 1];
+    EXPECT_EQ(l->x, 200);
+    EXPECT_EQ(l->size, 280 - 200 - 15 + 2);
+    EXPECT_EQ(r->size, 400 - 15 - 280 + 2);
+    EXPECT_EQ(l->cone, 2);
+    EXPECT_EQ(r->cone, 1);
+    EXPECT_NEAR(l->vspeed(), 2, 1e-9);  // direction -90 moves down
+}
+
+TEST_F(BulletTest, BonesLeaveTheRoomOrTheTurn) {
+    Battle_MakeBoneBottom(600, 60, 0, 4, 0, 0, 1);
+    Battle_MakeBoneBottom(600, 60, 0, 4, 0, 0, 0);  // destroy 0: stays outside
+    frames(15);
+    EXPECT_EQ(bw::instance_number<battle_bone_v>(), 1);
+
+    bw::instance_create<battle_bonewall_down>(0, 0);
+    enter_turn();
+    Battle_EndTurn();
+    EXPECT_EQ(bw::instance_number<battle_bone_v>(), 0);
+    EXPECT_EQ(bw::instance_number<battle_bonewall_down>(), 1);  // walls outlive turns
+}
+
+TEST_F(BulletTest, ValidityFollowsTheFamily) {
+    bw::Instance* bone = bw::instance_create<battle_bone_h>(0, 0);
+    struct Case {
+        double arg;
+        int want;
+    };
+    const Case cases[] = {
+        {double(bw::type_id<battle_bullet>()), 1},
+        {double(bw::type_id<battle_bonewall_left>()), 1},
+        {double(bone->id), 1},
+        {double(bw::type_id<battle_soul_red>()), 0},
+        {double(Battle_Soul()->id), 0},
+        {-1, 0},
+        {123456789, 0},  // no such instance
+    };
+    for (const Case& c : cases) EXPECT_EQ(Battle_IsBulletValid(c.arg), c.want) << c.arg;
+    // A soul never runs a non-bullet's hit hook.
+    EXPECT_EQ(Battle_CallBulletEventSoulCollision(Battle_Soul(), Battle_Soul()), 0);
+}
+
+TEST_F(BulletTest, BoneWallWarnsRisesStandsAndRetreats) {
+    battle_bonewall_down* w = bw::instance_create<battle_bonewall_down>(0, 0);
+    frame();
+    battle_board* b = Battle_Board();
+    const double parked = b->y + b->down + 100 + 5;
+    ASSERT_EQ(w->y, parked);
+    Battle_BoneWallDownAct(30, 50);
+    std::vector<double> ys;
+    std::vector<double> boxes, locks;
+    for (int k = 1; k <= 90; ++k) {
+        if (k == 61) Battle_BoneWallDownBack();  // 60 frames after the Act call
+        frame();
+        ys.push_back(w->y);
+        boxes.push_back(w->box);
+        locks.push_back(w->lock);
+    }
+    auto at = [&](int k) { return size_t(k - 1); };
+    EXPECT_EQ(boxes[at(29)], 1);
+    EXPECT_EQ(ys[at(29)], parked);
+    EXPECT_EQ(boxes[at(30)], 0);       // the rise starts at frame 30
+    EXPECT_EQ(ys[at(42)], parked - 55);  // standing size + 5 above its parking place
+    EXPECT_EQ(ys[at(69)], parked - 55);
+    EXPECT_GT(ys[at(75)], parked - 55);  // retreating after 10 frames
+    EXPECT_EQ(locks[at(80)], 0);
+    EXPECT_EQ(locks[at(81)], 1);
+    EXPECT_EQ(ys[at(81)], parked);
+    // The risen wall's top edge is the warning box's band.
+    const bw::gfx::Sprite* s = bw::Assets::get().sprite(w->sprite_index);
+    EXPECT_EQ(parked - 55 - s->yorigin, b->y + b->down - 50);
+}
+
+TEST_F(BulletTest, BoneWallHurtsOnlyDuringATurnAndBlinksItsBox) {
+    place_soul(320, 350);
+    battle_bonewall_down* w = bw::instance_create<battle_bonewall_down>(0, 0);
+    w->lock = 0;
+    w->y = 385;  // risen over the lower band of the board
+    _inv = 0;
+    Battle_SetState(BATTLE_STATE_BOARD_RESET);
+    const double start = hp();
+    frame();
+    EXPECT_EQ(hp(), start);
+    place_soul(320, 350);
+    w->y = 385;
+    enter_turn();
+    frame();
+    EXPECT_EQ(hp(), start - 1);
+
+    const double c0 = w->box_color;
+    frames(5);
+    EXPECT_NE(w->box_color, c0);
+    EXPECT_TRUE(w->box_color == 255 || w->box_color == 65535);
+}
+
+}  // namespace
