@@ -18,6 +18,7 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/input_script.h"
 #include "runtime/scripts.h"
 
 BW_REGISTER(world, bw::Instance) {
@@ -47,6 +48,14 @@ void world::on_game_start() {
     Input_Bind(INPUT_DOWN, INPUT_TYPE_KEYBOARD, 0, bw::vk::down);
     Input_Bind(INPUT_LEFT, INPUT_TYPE_KEYBOARD, 0, bw::vk::left);
     Input_Bind(INPUT_RIGHT, INPUT_TYPE_KEYBOARD, 0, bw::vk::right);
+    // The first gamepad plays too; bound after the keys, so it decides only while it is in use.
+    Input_Bind(INPUT_CONFIRM, INPUT_TYPE_GAMEPAD, 0, bw::kPadA);
+    Input_Bind(INPUT_CANCEL, INPUT_TYPE_GAMEPAD, 0, bw::kPadB);
+    Input_Bind(INPUT_MENU, INPUT_TYPE_GAMEPAD, 0, bw::kPadY);
+    Input_Bind(INPUT_UP, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadUp);
+    Input_Bind(INPUT_DOWN, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadDown);
+    Input_Bind(INPUT_LEFT, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadLeft);
+    Input_Bind(INPUT_RIGHT, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadRight);
 
     Lang_Init();
     Lang_LoadList();

@@ -5,10 +5,12 @@
 
 #include "boss/globals.h"
 #include "core/flag.h"
+#include "core/input_map.h"
 #include "core/mobilekey.h"
 #include "core/world.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
+#include "runtime/input_script.h"
 #include "support.h"
 
 namespace {
@@ -97,4 +99,16 @@ TEST(WorldHelpers, ColorNamesAndBaseParents) {
     EXPECT_EQ(asset_get_index("world"), bw::type_id<world>());
     EXPECT_EQ(asset_get_index("room_battle"), 4);
     EXPECT_EQ(asset_get_index("no_such_thing"), -1);
+}
+
+TEST_F(WorldTest, FirstGamepadDrivesTheLogicalInputsByDefault) {
+    frame({{bw::InputKind::PadConnected, 0, 0}});
+    frame({{bw::InputKind::PadDown, bw::kPadA, 0}});
+    EXPECT_EQ(Input_IsPressed(INPUT_CONFIRM), 1);
+    frame({{bw::InputKind::PadUp, bw::kPadA, 0}, {bw::InputKind::PadDown, bw::kPadDpadLeft, 0}});
+    EXPECT_EQ(Input_IsHeld(INPUT_LEFT), 1);
+    EXPECT_EQ(Input_IsHeld(INPUT_CONFIRM), 0);
+    // The keyboard still works while the pad is idle.
+    frame({{bw::InputKind::PadUp, bw::kPadDpadLeft, 0}, {bw::InputKind::KeyDown, 'Z'}});
+    EXPECT_EQ(Input_IsPressed(INPUT_CONFIRM), 1);
 }
