@@ -73,7 +73,15 @@ char_vesk::char_vesk() {
 void char_vesk::on_create() {
     character::on_create();
     add_trace_keys();
+    // Stats and inventory start afresh; a warp into this room still needs its arrival point,
+    // which the player reads after every create handler has run.
+    const bw::value landmark = Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_LANDMARK, -1);
+    const bw::value facing = Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_DIR, -1);
     Flag_Custom();
+    if (landmark.num() >= 0) {
+        Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_LANDMARK, landmark);
+        Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_DIR, facing);
+    }
     time = 0;
     freeze_player();
     image_alpha = 0;

@@ -42,7 +42,8 @@ const bool rooms_registered = [] {
                                             i.set_field("target_room", 3);
                                             i.set_field("target_landmark", 0);
                                         }),
-                                     at("char_player", 160, 195)}});
+                                     at("char_player", 160, 195),
+                                     at("char_vesk", 290, 195)}});
     bw::register_room(4, {.name = "room_battle", .placed = {at("battle", 0, 0), at("object134", 0, 0)}});
     bw::register_room(5, {.name = "room_gameover", .placed = {at("gameover", 0, 0)}});
     bw::register_room(6, {.name = "room_settings", .placed = {}});

@@ -7,7 +7,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-printf '@3 room_goto 3\n' > "$tmp/c.txt"
+# The street without its boss scene: the meeting would hold the player still.
+printf '@3 room_goto 3\n@5 Debug_DestroyAll "char_vesk"\n@5 Debug_SetField "char_player" "moveable" 1\n' > "$tmp/c.txt"
 cat > "$tmp/in.txt" <<'IN'
 10 down RIGHT
 227 up RIGHT
