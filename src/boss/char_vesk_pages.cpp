@@ -27,7 +27,7 @@ const Pages kGreeting = {
     kVoice + "街上点着灯，{sleep 10}屋里有人说话，{sleep 10}&孩子们绕着那根柱子跑来跑去。",
     kVoice + "现在这里只剩下灰，{sleep 10}和风。",
     kVoice + "地底下从来没有太阳。{sleep 10}&可我们有黄昏。",
-    kVoice + "每到傍晚，{sleep 10}洞顶的晶石会一点一点暗下去，{sleep 10}&变成一种很软的橙色。",
+    kVoice + "每到傍晚，{sleep 10}洞顶的晶石&会一点一点暗下去，{sleep 10}&变成一种很软的橙色。",
     kVoice + "Belna 总说，{sleep 10}&那是她见过最好看的颜色。",
     kVoice + "后来，{sleep 10}晶石一块接一块地熄了。{sleep 10}&黄昏再也没有来过。",
     kVoice + "没有人去点它们。{sleep 10}&因为已经没有人了。",
@@ -40,7 +40,7 @@ const Pages kGreeting = {
 const Pages kVerdict = {
     face(1) + "现在，{sleep 10}你看见我了。",
     face(1) + "听。{sleep 20}&什么声音都没有，{sleep 10}对吧？",
-    face(2) + "整个地底下，{sleep 10}都安静下来了。{sleep 10}&没有脚步，{sleep 10}没有笑声，{sleep 10}连哭声都没有。",
+    face(2) + "整个地底下，{sleep 10}都安静下来了。{sleep 10}&没有脚步，{sleep 10}没有笑声，{sleep 10}&连哭声都没有。",
     face(2) + "你知道为什么。",
     face(5) + "你做了什么，{sleep 10}&你自己比谁都清楚。",
     face(4) + "{speed 20}罪人{speed 2}。",

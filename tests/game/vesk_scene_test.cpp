@@ -196,3 +196,33 @@ TEST_P(VeskShortMeeting, NeedsNoConfirm) {
 INSTANTIATE_TEST_SUITE_P(Deaths, VeskShortMeeting, ::testing::Values(3.0, 4.0, 9.0));
 
 }  // namespace
+
+// The typer never wraps: every line of every page must fit the dialog box on its own. Text
+// starts at x 60 (beside the portrait when a face shows) at scale 2 of a 16 px face, so a CJK
+// glyph is 32 px and any other glyph 16 px; the box's inside ends at x 604.
+TEST(VeskScenePages, EveryLineFitsTheDialogBox) {
+    auto utf8_next = [](const std::string& s, size_t& i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += size_t(n);
+        return cp;
+    };
+    for (int script = 0; script < VESK_SCENE_SCRIPTS; ++script)
+        for (int d = 0; d < VeskScene_DialogCount(script); ++d)
+            for (const std::string& page : VeskScene_Pages(script, d)) {
+                const bool face = page.find("{face 1}") != std::string::npos;
+                const double room = 604 - (face ? 175 : 60);
+                const bool spaced = page.find("{space_x") != std::string::npos;
+                double width = 0;
+                for (size_t i = 0; i < page.size();) {
+                    if (page[i] == '{') { i = page.find('}', i) + 1; continue; }
+                    if (page[i] == '&') { width = 0; ++i; continue; }
+                    char32_t cp = utf8_next(page, i);
+                    width += (cp >= 0x2E80 ? 32 : 16) + (spaced ? 16 : 0);
+                    EXPECT_LE(width, room) << "script " << script << " dialog " << d << ": " << page;
+                    if (width > room) break;
+                }
+            }
+}
