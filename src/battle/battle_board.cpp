@@ -201,7 +201,7 @@ void battle_board_fk::on_create() {
     bm = std::make_unique<bw::gfx::Image>(kSurfaceW, kSurfaceH, 0u);
 }
 
-void battle_board_fk::on_draw() {
+void battle_board_fk::on_draw_end() {
     const bw::gfx::Sprite* spr = bw::Assets::get().sprite(sprite_index);
     if (!spr || !bm) return;
     // The mask: the arena with its frame, or the circular board where one exists.

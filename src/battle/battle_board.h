@@ -62,6 +62,8 @@ class battle_board_fk : public bw::Instance {
 public:
     std::unique_ptr<bw::gfx::Image> bm;
     void on_create() override;
-    void on_draw() override;
+    // Drawn after every ordinary draw, so a panel placed under the board still shows inside it.
+    void on_draw() override {}
+    void on_draw_end() override;
     void on_cleanup() override;
 };

@@ -1,0 +1,11 @@
+#pragma once
+// A plain platform the downward blue soul stands on (it finds it in its floor test). Unlike the
+// green one it does not carry the soul; it goes when no turn is running.
+#include "runtime/object.h"
+
+class battle_plate_purple : public bw::Instance {
+public:
+    void on_create() override;
+    void on_step() override;
+    void on_draw() override;
+};

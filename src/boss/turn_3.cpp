@@ -1,0 +1,139 @@
+#include "boss/turn_3.h"
+
+#include <cmath>
+
+#include "battle/battle.h"
+#include "battle/battle_board.h"
+#include "battle/battle_menu.h"
+#include "battle/battle_soul.h"
+
+using namespace turnkit;
+
+BW_REGISTER(battle_turn_3, battle_turn) {
+    vesk_turn_fields(f);
+    f.add("awa", &battle_turn_3::awa).add("jd", &battle_turn_3::jd);
+}
+
+namespace {
+// The sequence's own degree-to-radian factor (it goes with the rotation's rounding).
+constexpr double kRad = 0.017444444444444446;
+constexpr double kCentre = 320;
+}  // namespace
+
+void battle_turn_3::on_preparation() {
+    Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0);
+    Battle_SetSoul(bw::type_id<battle_soul_red>());
+}
+
+void battle_turn_3::on_turn_start() {
+    Battle_SetBoardSize(65, 65, 65, 65);
+    speech({
+        "后来，{sleep 20}&我一个人守着城门。",
+        "没有人来，{sleep 20}&也没有人走。",
+        "我每天擦一遍&门上的铜环。",
+        "它越来越亮，{sleep 20}&城却越来越暗。",
+        "有一天，{sleep 20}&雾从河上漫了进来。",
+        "它吞掉了街道，{sleep 20}&吞掉了广场，{sleep 20}&吞掉了钟楼的影子。",
+        "我站在走廊尽头，{sleep 20}&看着它一寸一寸&爬过来。",
+        "我没有逃。{sleep 20}&我只是……{sleep 20}&站着。",
+        "{vesk 2}你也一样，{sleep 20}&对吧？",
+        "{vesk 3}明知道前面&什么都没有，{sleep 20}&还是要往前走。",
+        "{vesk 3}那就来吧。",
+    });
+}
+
+void battle_turn_3::on_turn_end() { Battle_SetMenuDialog("* 走廊里的雾更浓了。"); }
+
+void battle_turn_3::rotate_bones() {
+    for (vesk_bone* b : bones()) {
+        const double a = direction_to(b->x, b->y, kCentre, kCentre) * kRad;
+        const double d = distance_to(b->x, b->y, kCentre, kCentre);
+        b->x += std::round(std::cos(a) * d);
+        b->y -= std::round(std::sin(a) * d);
+        b->x -= std::round(std::cos(a + jd) * d);
+        b->y += std::round(std::sin(a + jd) * d);
+        b->image_angle += std::round(jd / 6.28 * 360 * 100) / 100;
+    }
+}
+
+// The wave: every 5 frames the next group swells and settles; group 11 is empty, a pause.
+void battle_turn_3::on_alarm(int timer) {
+    if (timer != 0) return;
+    for (vesk_bone* b : bones_in(awa)) {
+        tween(b, "image_yscale", b->image_yscale, 1.5, 30, 0, ANIM_EASE_IN_OUT);
+        tween(b, "image_yscale", b->image_yscale + 1.5, -1.5, 30, 30, ANIM_EASE_IN_OUT);
+    }
+    awa += 1;
+    if (awa >= 12) awa = 0;
+    alarm[0] = 5;
+}
+
+void battle_turn_3::at_frame(int frame) {
+    switch (frame) {
+    case 30: destroy_panels(); break;
+    case 35:
+        play("snd_bonewall");
+        for (int k = 0; k <= 10; ++k) {
+            tween(bone(260, 260 + 12 * k, 90, 0, k), "image_yscale", 0, 1.5, 15);
+            tween(bone(380, 380 - 12 * k, 90, 0, k), "image_yscale", 0, 1.5, 15);
+        }
+        break;
+    case 50:
+        alarm[0] = 1;
+        jd = 1.57;
+        break;
+    case 190:
+        wave(-1000, 1);
+        rotate_bones();
+        break;
+    case 360:
+        panel(380, 380, 15, 3.1, 45);
+        panel(260, 260, 15, 3.1, 45);
+        panel(380, 260, 15, 3.1, -45);
+        panel(260, 380, 15, 3.1, -45);
+        jd = 3.9250000000000003;
+        wave(-1000, 1);
+        rotate_bones();
+        break;
+    case 540:
+        panel(320, 380, 3, 3, 0);
+        panel(320, 260, 3, 3, 0);
+        panel(380, 320, 3, 3, 90);
+        panel(260, 320, 3, 3, 90);
+        jd = 0.785;
+        wave(-1000, 1);
+        rotate_bones();
+        break;
+    case 660:
+        alarm[0] = -1;
+        cannon(0, -50, 180, 320, 200, 0, 0, 1, 2);
+        break;
+    case 720:
+        for (vesk_bone* b : bones()) {
+            tween(b, "image_yscale", b->image_yscale, -0.5, 20, 0, ANIM_EASE_IN_OUT);
+            tween(b, "image_yscale", b->image_yscale - 0.5, 1, 15, 20, ANIM_EASE_IN_OUT);
+        }
+        break;
+    case 740:
+        for (int k = 0; k <= 4; ++k) {
+            vesk_bone* b = bone(320, 390 + 25 * k, 90, 1);
+            b->mode2 = chance_half() ? VESK_BONE_BLUE : VESK_BONE_ORANGE;
+            b->set_vspeed(-3);
+        }
+        // The panels part: the side ones outward, the middle ones up and down.
+        for (battle_board_fk* p : panels()) {
+            if (p->x == 260) tween(p, "x", p->x, -80, 60, 0, ANIM_EASE_IN_OUT);
+            else if (p->x == 380) tween(p, "x", p->x, 80, 60, 0, ANIM_EASE_IN_OUT);
+            else if (p->x == kCentre) tween(p, "y", p->y, p->y - kCentre, 60, 0, ANIM_EASE_IN_OUT);
+        }
+        break;
+    case 800:
+        for (vesk_bone* b : bones()) tween(b, "x", b->x, b->x - kCentre, 30, 0, ANIM_EASE_IN_OUT);
+        break;
+    case 860:
+        destroy_panels();
+        ok = 1;
+        break;
+    default: break;
+    }
+}

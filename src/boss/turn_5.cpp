@@ -1,0 +1,114 @@
+#include "boss/turn_5.h"
+
+#include "battle/battle.h"
+#include "battle/battle_board.h"
+#include "battle/battle_bullet.h"
+#include "battle/battle_soul.h"
+#include "boss/vesk_body.h"
+#include "runtime/api.h"
+#include "runtime/random.h"
+
+#include <utility>
+
+using namespace turns57;
+
+BW_REGISTER(battle_turn_5, battle_turn) { turn57_fields(f); }
+
+namespace {
+
+constexpr int kDrift = 0;        // timer of the drifting bones
+constexpr int kDriftPeriod = 45;
+
+// Five cannons from the top edge and four from the bottom, 10 frames apart; `mirrored` starts
+// the upper row at the right and the lower one at the left.
+void sweep(int k, bool mirrored) {
+    if (!mirrored) {
+        cannon(0, -50, 180, 220 + 50 * k, 200, 0, 0, 1, 2);
+        if (k < 4) cannon(630, 530, 0, 395 - 50 * k, 440, 180, 0, 1, 2);
+    } else {
+        cannon(630, -50, 180, 420 - 50 * k, 200, 0, 0, 1, 2);
+        if (k < 4) cannon(0, 530, 0, 245 + 50 * k, 440, 180, 0, 1, 2);
+    }
+}
+
+void drifting_bones() {
+    bw::random_generator& r = bw::rng();
+    bone(200, 385, r.random_range(0.8, 1.5), r.irandom_range(0, 5))->set_speed(1);
+    bone(462, 375, r.random_range(1.8, 2.2), r.irandom_range(-5, 0))->set_speed(-1);
+    for (auto [x, y] : {std::pair{178.0, 265.0}, {163.0, 245.0}, {148.0, 245.0}})
+        bone(x, y, r.random_range(1.8, 2.2), r.irandom_range(-5, 5))->set_speed(1);
+}
+
+}  // namespace
+
+std::string Turn5_Speech() {
+    static const char* const kPages[] = {
+        "{voice 2}{font 3}你还在挣扎。{sleep 20}&你以为这样就能走到尽头吗？",
+        "{vesk 4}每一步，{sleep 20}你都踩在&别人的名字上。",
+        "{vesk 11}我见过太多像你这样的人。{sleep 20}&笑着来，{sleep 20}沉默着走。",
+        "{vesk 12}我的兄长……{sleep 20}&他也曾相信，{sleep 20}明天&会比今天好一点。",
+        "{color_text `red`}{vesk 13}他 {sleep 10}不 {sleep 10}会 {sleep 10}再 {sleep 10}醒 {sleep 10}来",
+        "{color_text `black`}而你，{sleep 20}就站在&他倒下的地方。",
+        "{speed 10}{voice -1}{vesk 10}...",
+        "{speed 2}{voice 2}{vesk 3}够了。{sleep 20}&我不会再给你任何怜悯。",
+        "{vesk 5}来吧。{sleep 20}&让我看看你还剩下多少。",
+        "{vesk 7}这一次，{sleep 20}{vesk 9}我不会&再退让。",
+    };
+    std::string s;
+    for (const char* p : kPages) s += (s.empty() ? "" : "{pause}{clear}") + std::string(p);
+    return s;
+}
+
+void battle_turn_5::prepare() {
+    Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 53);
+    Battle_SetSoul(bw::type_id<battle_soul_blue_down>());
+}
+
+void battle_turn_5::start() {
+    Battle_SetBoardSize(65, 65, 110, 110);
+    speech(Turn5_Speech());
+}
+
+void battle_turn_5::on_alarm(int timer) {
+    if (timer != kDrift) return;
+    drifting_bones();
+    alarm[kDrift] = kDriftPeriod;
+}
+
+void battle_turn_5::at_frame(int frame) {
+    switch (frame) {
+    case 30: destroy_panels(); break;
+    case 35:
+        cannon(-50, 0, 180, 50, 70, 45, 0, 3, 3);
+        cannon(690, 0, -180, 590, 70, -45, 0, 3, 3);
+        break;
+    case 70:
+        cannon(-50, 320, 180, 50, 360, 90, 0, 2, 2);
+        cannon(690, 320, -180, 590, 360, -90, 0, 2, 2);
+        break;
+    case 105: case 115: case 125: case 135: case 145: sweep((frame - 105) / 10, false); break;
+    case 160: Battle_BoneWallDownAct(30, 50); break;
+    case 200: Battle_BoneWallDownBack(); break;
+    case 230: alarm[kDrift] = 1; break;
+    case 300: cannon(-50, 0, 180, 100, 320, 90, 0, 1, 2); break;
+    case 830: alarm[kDrift] = -1; break;
+    case 960:
+        Battle_BoneWallDownAct(30, 50);
+        Battle_BoneWallUpAct(30, 50);
+        sweep(0, true);
+        break;
+    case 970: case 980: case 990: sweep((frame - 960) / 10, true); break;
+    case 1000:
+        sweep(4, true);
+        Battle_BoneWallDownBack();
+        Battle_BoneWallUpBack();
+        if (vesk_head* h = bw::instance_first<vesk_head>()) h->tired = 1;
+        break;
+    case 1140:
+        head_frame(2);
+        destroy_panels();
+        ok = 1;
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Turn 6: the downward blue soul under the sight-line eye; bone floors that breathe, sweeping
+// bones, platforms, cannons, and a system message that composure will no longer recover. A
+// white floor rises over the board at the end.
+#include "boss/turns57_kit.h"
+
+class battle_turn_6 : public vesk_turn57 {
+public:
+    void on_draw() override;
+    void at_frame(int frame) override;
+    void every_frame(int frame) override;
+
+protected:
+    void prepare() override;
+    void start() override;
+    std::string menu_text() const override;
+};
+
+std::string Turn6_Speech();
+// The four lines of the system message, exactly as typed.
+const char* const* Turn6_SystemLines();
+std::string Turn6_SystemMessage();

@@ -1,0 +1,394 @@
+// The last phase of the final turn and the ending: a poem over a tall swaying board, bone
+// streams, silent cannon storms, the boss's return, a fade to black, the cleared flag, restart.
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/battle.h"
+#include "battle/battle_board.h"
+#include "battle/battle_bullet.h"
+#include "battle/battle_enemy.h"
+#include "battle/battle_soul.h"
+#include "boss/cannon.h"
+#include "boss/effects.h"
+#include "boss/globals.h"
+#include "boss/hei.h"
+#include "boss/logo.h"
+#include "boss/turn_8.h"
+#include "boss/turn_8_common.h"
+#include "core/player.h"
+#include "gfx/canvas.h"
+#include "presentation/console.h"
+#include "presentation/screen_services.h"
+#include "presentation/typer.h"
+#include "runtime/api.h"
+#include "runtime/assets.h"
+#include "runtime/random.h"
+#include "runtime/scripts.h"
+
+using namespace final_turn;
+
+BW_REGISTER(battle_turn_8_2, bw::Instance) {
+    f.add("time", &battle_turn_8_2::time).add("ok", &battle_turn_8_2::ok).add("awa", &battle_turn_8_2::awa);
+    f.add("jd", &battle_turn_8_2::jd).add("qwq", &battle_turn_8_2::qwq).add("row", &battle_turn_8_2::row);
+    f.add("bgm", &battle_turn_8_2::bgm).add("fw", &battle_turn_8_2::fw);
+}
+
+namespace {
+
+enum Timer { kStreamA = 0, kStreamB = 1, kSideCannons = 2, kLastDodge = 3, kRing = 4, kRandomCannons = 5 };
+
+constexpr double kMusicT0 = 30;
+
+// Our own verse, nine lines in four stanzas, typed slowly in the dark.
+const char* const kPoem =
+    "{font 3}{speed 3}{voice -1}"
+    "灯一盏一盏地熄了，{sleep 60}&"
+    "路还在脚下，{sleep 60}&"
+    "只是再没有人回头。{sleep 60}&&"
+    "你数过每一次倒下，{sleep 60}&"
+    "我也数过。{sleep 20}&&"
+    "若这就是最后一页，{sleep 60}&"
+    "就让它安静地合上。{sleep 60}&&"
+    "明天醒来的时候，{sleep 60}&"
+    "请别记得我。{sleep 60}&&"
+    "{font 4}{effect 0}[GAMEOVER]";
+
+double irand(double a, double b) { return bw::rng().irandom_range(a, b); }
+
+void destroy_bones_if(const std::function<bool(vesk_bone*)>& pred) {
+    each_bone([&](vesk_bone* b) {
+        if (pred(b)) bw::instance_destroy(b);
+    });
+}
+
+// Bones of one exact length step aside from the middle.
+void part_bones(double length) {
+    each_bone([length](vesk_bone* b) {
+        if (b->image_yscale != length) return;
+        if (b->x < 320) tween_by(b, "x", -35, 60);
+        else if (b->x > 320) tween_by(b, "x", 35, 60);
+    });
+}
+
+void place_soul(double x, double y) {
+    if (battle_soul* s = Battle_Soul()) {
+        s->x = x;
+        s->y = y;
+    }
+}
+
+void camera_at(double x, double y) {
+    if (camera* c = cam()) {
+        c->x = x;
+        c->y = y;
+    }
+}
+
+void board_at_once(double half_w, double half_h, double y) {
+    if (battle_board* b = Battle_Board()) {
+        b->left = b->right = half_w;
+        b->up = b->down = half_h;
+        b->y = y;
+    }
+}
+
+}  // namespace
+
+int Turn8_NextRow(int previous) {
+    int r = int(irand(1, 15));
+    while (r == previous) r = int(irand(1, 15));
+    return r;
+}
+
+bool Turn8_RecordCleared(double difficulty) {
+    if (difficulty == 0) nd0 = 1;
+    else if (difficulty == 1) nd1 = 1;
+    else if (difficulty == 2) nd2 = 1;
+    const bool ok = Logo_WriteCleared();
+    if (!ok) Console_OutputLine("Final turn: could not write \"dravikndtg.sav\"; the clear is not recorded.");
+    return ok;
+}
+
+void Turn8_ClampToBoard(double& sx, double& sy) {
+    const battle_board* b = Battle_Board();
+    if (!b) return;
+    const double x0 = b->x - b->left + 8, x1 = b->x + b->right - 8;
+    const double y0 = b->y - b->up + 7, y1 = b->y + b->down - 7;
+    if (x0 <= x1) sx = std::fmin(std::fmax(sx, x0), x1);
+    if (y0 <= y1) sy = std::fmin(std::fmax(sy, y0), y1);
+}
+
+void battle_turn_8_2::on_create() {
+    for (RisingLine& l : lines) l = {irand(10, 630), 640 + irand(10, 100), irand(12, 31), irand(5, 7)};
+    row = 0;
+}
+
+void battle_turn_8_2::clamp_soul() {
+    if (battle_soul* s = Battle_Soul()) Turn8_ClampToBoard(s->x, s->y);
+}
+
+void battle_turn_8_2::on_step() {
+    clamp_soul();
+    music_lock(bgm, time, kMusicT0);
+    if (bw::instance_number<battle_dialog_enemy>() > 0) return;
+    time += 1;
+    if (time >= 31 && time <= 2219) {
+        if (camera* c = cam()) {
+            c->y = 10 * std::sin(awa);
+            c->x = 3 * std::sin(awa / 2);
+        }
+        awa += 0.04;
+    }
+    at_frame(int(time));
+}
+
+void battle_turn_8_2::side_cannon() {
+    const int r = Turn8_NextRow(int(row));
+    row = r;
+    const double b = bw::rng().choose({170.0, 470.0});
+    const double y = 40.0 * r;
+    const double c = point_direction(b, y, 320, y) + 90;
+    vesk_cannon(b + 3 * (b - 320), y, c + 180, b, y, c, 0, 1, 2, 25);
+}
+
+void battle_turn_8_2::cannon_ring() {
+    for (int k = 0; k < 4; ++k) {
+        const double p = jd;
+        const double sx = 600 * std::sin(p) + 320, sy = 600 * std::cos(p) + 240;
+        const double R = (k % 2 == 0) ? 200 : 250, Q = (k % 2 == 0) ? 250 : 200;
+        const double tx = R * std::sin(p) + 320, ty = Q * std::cos(p) + 240;
+        vesk_cannon(sx, sy, point_direction(sx, sy, 320, 240), tx, ty, point_direction(tx, ty, 320, 240) + 90, 0,
+                    1, 2, 25);
+        jd += 1.57;
+    }
+    jd += 0.26166666666666666;
+    std::vector<vesk_cannon1*> far;
+    bw::with_each<vesk_cannon1>([&](vesk_cannon1* c) {
+        if (std::abs(c->x - 320) > 700) far.push_back(c);
+    });
+    for (vesk_cannon1* c : far) bw::instance_destroy(c);
+}
+
+void battle_turn_8_2::on_alarm(int timer) {
+    switch (timer) {
+    case kStreamA: {
+        const double s = 15 * std::sin(qwq);
+        qwq += 0.15;
+        for (double bx : {270.0, 370.0}) bone(bx + s, 550, -10, 45, 2.2, 0, 1)->set_vspeed(-5);
+        destroy_bones_if([](vesk_bone* b) { return b->y < -100; });
+        alarm[kStreamA] = 8;
+        break;
+    }
+    case kStreamB: {
+        vesk_bone* l = bone(270, 550, -10, 90, 2.4, 0, 2);
+        l->set_vspeed(-3);
+        l->jdsudu = -3;
+        vesk_bone* r = bone(370, 550, -10, -90, 2.4, 0, 2);
+        r->set_vspeed(-3);
+        r->jdsudu = 3;
+        battle_soul* s = Battle_Soul();
+        const double x = (s ? s->x : 320) + 30 * std::sin(qwq);
+        const bool orange = std::abs(x - 320) <= 10 || bw::rng().choose({0, 1}) == 1;
+        vesk_bone* m = bone(x, 520, -520, 0, 0.6, orange ? 2 : 0);
+        m->set_vspeed(bw::rng().choose({-3.0, -4.0}));
+        m->image_alpha = 1;
+        m->jdsudu = 3;
+        alarm[kStreamB] = 20;
+        break;
+    }
+    case kSideCannons:
+        side_cannon();
+        alarm[kSideCannons] = 10;
+        break;
+    case kLastDodge: {
+        vesk_bone* a = bone(200, 300, -500, 0, 2, 1);
+        tween(a, "speed", 5, -2, 90);
+        vesk_bone* b = bone(440, 300, -500, 0, 2, 1);
+        tween(b, "speed", -5, 2, 90);
+        bone(260, 200, -500, 90, 3)->set_vspeed(3);
+        bone(380, 140, -500, 90, 3)->set_vspeed(3);
+        bone(320, 170, -500, 90, 5, 2)->set_vspeed(3);
+        bone(320, 110, -500, 90, 5, 1)->set_vspeed(3);
+        destroy_bones_if([](vesk_bone* v) { return v->y > 600; });
+        alarm[kLastDodge] = 60;
+        break;
+    }
+    case kRing:
+        cannon_ring();
+        alarm[kRing] = 8;
+        break;
+    case kRandomCannons:
+        vesk_cannon(irand(30, 610), -30, 180, irand(200, 440), irand(220, 420), irand(1, 360), 0, 1, 2, 25);
+        alarm[kRandomCannons] = 90;
+        break;
+    default: break;
+    }
+}
+
+void battle_turn_8_2::at_frame(int frame) {
+    switch (frame) {
+    case 30: {
+        bw::rt().set_game_speed(60);
+        set_head_frame(9);
+        heal();
+        set_buttons_alpha(0);
+        move_status_line(100);
+        bgm = start_track("spq_4", true);
+        if (camera* c = cam()) c->angle = 0;
+        each_cover([](hei* h) {
+            tween(h, "image_alpha", 1, 0, 240);
+            cover_scale_y(h, 2);
+            h->y -= 100;
+        });
+        if (battle_soul* s = Battle_Soul()) s->image_angle = 0;
+        Player_SetSpd(2);
+        place_soul(320, 240);
+        Battle_SetBoardSize(250, 250, 65, 65);
+        break;
+    }
+    case 300: {
+        text_typer* t = bw::instance_create<text_typer>(420, 80, -50000);
+        t->text = kPoem;
+        break;
+    }
+    case 1140: {
+        alarm[kStreamA] = alarm[kStreamB] = 1;
+        hei* h = cover(-50000, 1, 0);
+        tween(h, "image_alpha", 0, 1, 10);
+        tween(h, "image_alpha", 1, 0, 10, 20);
+        tween(h, "x", 0, 1000, 10, 50);
+        break;
+    }
+    case 1155: bw::instance_destroy_all(bw::type_id<text_typer>()); break;
+    case 1560:
+        part_bones(2.2);
+        alarm[kStreamA] = alarm[kStreamB] = -1;
+        break;
+    case 1620:
+        Battle_SetBoardSize(250, 250, 100, 100, 60);
+        set_gain("snd_blaster_beam", 0);
+        set_gain("snd_blaster_intro", 0);
+        alarm[kSideCannons] = 1;
+        break;
+    case 1770:
+        vesk_cannon(260, -100, 180, 260, 50, 0, 0, 2, 2, 25);
+        vesk_cannon(380, -100, 180, 380, 50, 0, 0, 2, 2, 25);
+        break;
+    case 1920: vesk_cannon(320, -100, 180, 320, 50, 0, 0, 3, 3, 25); break;
+    case 1980:
+        for (int k = 0; k <= 9; ++k) {
+            const double e = k % 2 == 0 ? 1 : -1;
+            for (double angle : {90.0, 0.0}) {
+                vesk_bone* b = bone(320, 64.0 * k, -10, angle, 1.5);
+                b->set_speed(-3 * e);
+                b->jdsudu = 3 * e;
+            }
+        }
+        break;
+    case 2130: alarm[kSideCannons] = -1; break;
+    case 2220:
+        each_cover([](hei* h) { h->image_alpha = 1; });
+        bw::instance_create<walar>(0, 0, 0);
+        Battle_BoneWallDownAct(30, 40);
+        break;
+    case 2225:
+        board_at_once(100, 65, 320);
+        camera_at(0, 0);
+        place_soul(320, 377);
+        play("snd_dong");
+        play("snd_dong");
+        set_buttons_alpha(1);
+        move_status_line(-100);
+        Camera_Shake(3, 3, 4, 4);
+        set_leg_x(170);
+        heal();
+        break;
+    case 2230:
+        each_cover([](hei* h) { h->image_alpha = -1; });
+        alarm[kLastDodge] = 1;
+        break;
+    case 2700:
+        alarm[kLastDodge] = -1;
+        part_bones(3);
+        if (battle_board* b = Battle_Board()) tween(b, "y", 320, 240, 60);
+        Battle_SetBoardSize(100, 100, 100, 100, 30);
+        Battle_BoneWallDownBack();
+        jd = 0;
+        alarm[kRing] = 1;
+        break;
+    case 3100: alarm[kRing] = -1; break;
+    case 3180: {
+        hei* h = cover(-50000, 1, 0);
+        tween(h, "image_alpha", 0, 1, 10);
+        tween(h, "image_alpha", 1, 0, 10, 20);
+        break;
+    }
+    case 3193: set_leg_x(320); break;
+    case 3197:
+        board_at_once(65, 65, 320);
+        camera_at(0, 0);
+        place_soul(320, 320);
+        set_head_frame(8);
+        bw::instance_destroy_all(bw::type_id<walar>());
+        bw::instance_destroy_all(bw::type_id<hei>());
+        alarm[kRandomCannons] = 10;
+        dravik = 100;
+        dravikLV = 0;
+        break;
+    case 4050: alarm[kRandomCannons] = -1; break;
+    case 4140: set_head_frame(12); break;
+    case 4270: set_head_frame(13); break;
+    case 4400: set_head_frame(2); break;
+    case 4600: tween(cover(-50000, 0, 0), "image_alpha", 0, 1, 540); break;
+    case 5300: play("snd_slice"); play("snd_slice"); break;
+    case 5360: play("snd_damage"); play("snd_damage"); break;
+    case 5420:
+        play("snd_vaporize");
+        play("snd_vaporize");
+        Turn8_RecordCleared(nd);
+        break;
+    case 5600: bw::rt().game_restart(); break;
+    default: break;
+    }
+}
+
+void battle_turn_8_2::on_draw() {
+    if (time >= 2220) return;
+    bw::gfx::Canvas& cv = bw::rt().canvas();
+    cv.set_colour(0xFFFFFF);
+    cv.set_alpha(1);
+    for (RisingLine& l : lines) {
+        cv.draw_line(l.x, l.y, l.x, l.y + l.length);
+        l.y -= l.speed;
+        if (l.y < -30) l = {irand(10, 630), 640 + irand(10, 40), irand(12, 24), irand(4, 7)};
+    }
+    if (const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_texiao")))
+        for (int k = 0; k < 2; ++k) cv.draw_sprite(*s, 0, 320, 400, 1, 2, 0, 0xFFFFFF, 1);
+}
+
+void battle_turn_8_2::on_draw_gui() {
+    if (time >= 2220) return;
+    const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_texiao"));
+    if (!s) return;
+    const camera* c = cam();
+    const double cx = c ? c->x : 0, cy = c ? c->y : 0;
+    const double a = std::fmin(time / 90.0, 1.0);
+    bw::gfx::Canvas& cv = bw::rt().canvas();
+    for (int k = 0; k < 2; ++k) cv.draw_sprite(*s, 0, 320 - cx, 480 + cy * 0.5, 1, 1.5, 0, 0xFFFFFF, a);
+}
+
+// Developer shortcut to the last phase at a counted frame: the opening and any turn give way.
+double Vesk_DebugFinalPhase(double at) {
+    if (!Battle_Instance()) return 0;
+    bw::instance_destroy_all(bw::TypeRegistry::get().find("battle_turn")->id);
+    bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>());
+    bw::instance_destroy_all(bw::type_id<battle_turn_8_2>());
+    Battle_SetState(BATTLE_STATE_TURN);
+    Battle_SetTurnTime(-1);
+    bw::instance_create<battle_turn_8_2>(0, 0, -500)->time = at;
+    return 1;
+}
+BW_SCRIPT(Vesk_DebugFinalPhase);

@@ -1,0 +1,145 @@
+#include "boss/turn_8_common.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "battle/battle_button.h"
+#include "boss/effects.h"
+#include "boss/globals.h"
+#include "boss/hei.h"
+#include "boss/mechanics.h"
+#include "boss/vesk_body.h"
+#include "core/player.h"
+#include "presentation/anim.h"
+#include "presentation/screen_services.h"
+#include "runtime/api.h"
+#include "runtime/assets.h"
+
+namespace final_turn {
+
+int play(const char* name) {
+    bw::audio::Mixer& m = bw::rt().mixer();
+    const int id = m.sound_id(name);
+    return id >= 0 ? m.play(id) : -1;
+}
+
+void set_gain(const char* name, double gain, double ms) {
+    bw::audio::Mixer& m = bw::rt().mixer();
+    const int id = m.sound_id(name);
+    if (id >= 0) m.set_gain(id, gain, ms);
+}
+
+double start_track(const char* track, bool from_silence) {
+    bw::audio::Mixer& m = bw::rt().mixer();
+    const int id = m.sound_id(track);
+    if (id < 0) return -1;
+    if (from_silence) m.set_gain(id, 0);
+    m.set_gain(id, 1, 1000);
+    return m.play(id, 10, false);
+}
+
+void music_lock(double bgm, double time, double t0) {
+    if (bgm < 0) return;
+    bw::audio::Mixer& m = bw::rt().mixer();
+    const int h = int(bgm);
+    if (!m.is_playing(h)) return;
+    const double want = (time - t0) / 60.0;
+    if (want < 0) return;
+    if (std::abs(m.get_position(h) - want) >= 0.2) m.set_position(h, want);
+}
+
+hei* cover(double depth, double frame, double alpha) {
+    hei* h = hei::cover_view(depth, -10);
+    h->image_index = frame;
+    h->image_alpha = alpha;
+    return h;
+}
+
+void each_cover(const std::function<void(hei*)>& fn) {
+    std::vector<hei*> all;
+    bw::with_each<hei>([&](hei* h) { all.push_back(h); });
+    for (hei* h : all) fn(h);
+}
+
+void cover_scale_y(hei* h, double factor) {
+    const bw::gfx::Sprite* s = bw::Assets::get().sprite(h->sprite_index);
+    const double base = s && s->height > 0 ? 480.0 / s->height : 1;
+    h->image_yscale = base * factor;
+}
+
+vesk_bone* bone(double x, double y, double depth, double angle, double length, double mode2, double id2) {
+    vesk_bone* b = bw::instance_create<vesk_bone>(x, y, depth);
+    b->depth = depth;  // the bone's create handler picks its own default
+    b->image_angle = angle;
+    b->image_yscale = length;
+    b->mode2 = mode2;
+    b->id2 = id2;
+    return b;
+}
+
+void each_bone(const std::function<void(vesk_bone*)>& fn) {
+    std::vector<vesk_bone*> all;
+    bw::with_each<vesk_bone>([&](vesk_bone* b) { all.push_back(b); });
+    for (vesk_bone* b : all)
+        if (b->alive()) fn(b);
+}
+
+void destroy_all(const char* type_name) {
+    if (const bw::ObjectType* t = bw::TypeRegistry::get().find(type_name)) bw::instance_destroy_all(t->id);
+}
+
+bw::Instance* spawn(const char* type_name, double x, double y, double depth) {
+    const bw::ObjectType* t = bw::TypeRegistry::get().find(type_name);
+    return t ? bw::instance_create(x, y, depth, t->id) : nullptr;
+}
+
+void tween(const bw::Instance* i, const char* field, double from, double to, double frames, double after,
+           bool in_out) {
+    if (!i) return;
+    Anim_Create(i->id, field, ANIM_TWEEN_SINE, in_out ? ANIM_EASE_IN_OUT : ANIM_EASE_OUT, from, to - from, frames,
+                after);
+}
+
+void tween_by(const bw::Instance* i, const char* field, double by, double frames, double after, bool in_out) {
+    if (!i) return;
+    bw::value v;
+    if (!i->get_field(field, v)) return;
+    tween(i, field, v.num(), v.num() + by, frames, after, in_out);
+}
+
+void heal() { Player_Heal(50 - 15 * nd); }
+
+camera* cam() { return bw::instance_first<camera>(); }
+
+void set_buttons_alpha(double a) {
+    bw::with_each<battle_button>([a](battle_button* b) { b->image_alpha = a; });
+}
+
+void move_status_line(double dy) {
+    bw::with_each<battle_ui>([dy](battle_ui* u) { u->y += dy; });
+}
+
+void set_head_frame(double f) {
+    if (vesk_head* h = bw::instance_first<vesk_head>()) h->image_index = f;
+}
+
+void set_leg_x(double x) {
+    if (vesk_leg* l = bw::instance_first<vesk_leg>()) l->x = x;
+}
+
+void set_gauge_depth(double depth) {
+    bw::with_each<battle_dravik>([depth](battle_dravik* g) { g->depth = depth; });
+}
+
+double point_direction(double x1, double y1, double x2, double y2) {
+    // y grows downward, angles run counterclockwise.
+    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / std::numbers::pi;
+    if (d < 0) d += 360;
+    return d;
+}
+
+double dsin(double deg) { return std::sin(deg * std::numbers::pi / 180.0); }
+double dcos(double deg) { return std::cos(deg * std::numbers::pi / 180.0); }
+
+}  // namespace final_turn

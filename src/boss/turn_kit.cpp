@@ -1,0 +1,185 @@
+#include "boss/turn_kit.h"
+
+#include <cmath>
+#include <span>
+
+#include "battle/battle.h"
+#include "battle/battle_board.h"
+#include "battle/battle_bullet.h"
+#include "battle/battle_enemy.h"
+#include "boss/cannon.h"
+#include "boss/vesk_body.h"
+#include "core/player.h"
+#include "presentation/console.h"
+#include "presentation/screen_services.h"
+#include "runtime/assets.h"
+#include "runtime/random.h"
+#include "runtime/scripts.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+// ---- the shared turn object ----
+
+void vesk_scripted_turn::on_step() {
+    // The counter only runs in the turn itself: the speech opened at turn start holds it at 0,
+    // and nothing is counted while the board is still being prepared.
+    if (Battle_GetState() != BATTLE_STATE_TURN || turnkit::bubble_open()) return;
+    time += 1;
+    if (ok == 1) {
+        Battle_EndTurn();
+        if (!alive()) return;
+    }
+    at_frame(int(time));
+}
+
+void vesk_scripted_turn::on_user(int hook) {
+    switch (hook) {
+    case BATTLE_TURN_EVENT_PREPARATION_START: on_preparation(); break;
+    case BATTLE_TURN_EVENT_TURN_START:
+        // Only the object ends the turn.
+        Battle_SetTurnTime(-1);
+        on_turn_start();
+        break;
+    case BATTLE_TURN_EVENT_TURN_END:
+        on_turn_end();
+        battle_turn::on_user(hook);
+        break;
+    default: break;
+    }
+}
+
+namespace turnkit {
+
+double direction_to(double x1, double y1, double x2, double y2) {
+    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / kPi;
+    if (d < 0) d += 360.0;
+    return d;
+}
+
+double distance_to(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
+
+double irandom_range(double a, double b) { return bw::rng().irandom_range(a, b); }
+
+bool chance_half() { return bw::rng().irandom(1) == 0; }
+
+void tween(const bw::Instance* target, const char* field, double start, double change, double frames, double delay,
+           int ease, int curve) {
+    if (!target || !target->alive()) return;
+    Anim_Create(target->id, field, curve, ease, start, change, frames, delay);
+}
+
+double field(const bw::Instance* target, const char* name) {
+    bw::value v;
+    if (!target || !target->get_field(name, v)) return 0;
+    return v.num();
+}
+
+void tween_by(const bw::Instance* target, const char* name, double change, double frames, double delay, int ease,
+              int curve) {
+    tween(target, name, field(target, name), change, frames, delay, ease, curve);
+}
+
+vesk_bone* bone(double x, double y, double angle, double length, double group) {
+    vesk_bone* b = bw::instance_create<vesk_bone>(x, y, -500);
+    if (!b) return nullptr;
+    b->image_angle = angle;
+    b->image_yscale = length;
+    b->id2 = group;
+    return b;
+}
+
+std::vector<vesk_bone*> bones() {
+    std::vector<vesk_bone*> out;
+    bw::with_each<vesk_bone>([&out](vesk_bone* b) { out.push_back(b); });
+    return out;
+}
+
+std::vector<vesk_bone*> bones_in(double group) {
+    std::vector<vesk_bone*> out;
+    bw::with_each<vesk_bone>([&out, group](vesk_bone* b) {
+        if (b->id2 == group) out.push_back(b);
+    });
+    return out;
+}
+
+void bottom_bone(double x, double length, double speed, double cone, double mode, double direction) {
+    Battle_MakeBoneBottom(x, length, direction, speed, cone, mode, 1);
+}
+
+void top_bone(double x, double length, double speed) { Battle_MakeBoneTop(x, length, 0, speed, 0, 0, 1); }
+
+battle_board_fk* panel(double x, double y, double xscale, double yscale, double angle) {
+    battle_board_fk* p = bw::instance_create<battle_board_fk>(x, y, -620);
+    if (!p) return nullptr;
+    p->sprite_index = bw::Assets::get().sprite_id("spr_fk");
+    p->image_speed = 0;
+    p->image_xscale = xscale;
+    p->image_yscale = yscale;
+    p->image_angle = angle;
+    return p;
+}
+
+std::vector<battle_board_fk*> panels() {
+    std::vector<battle_board_fk*> out;
+    bw::with_each<battle_board_fk>([&out](battle_board_fk* p) { out.push_back(p); });
+    return out;
+}
+
+void destroy_panels() { bw::instance_destroy_all(bw::type_id<battle_board_fk>()); }
+
+void cannon(double x, double y, double angle, double tx, double ty, double ta, double delay, double sx, double sy) {
+    vesk_cannon(x, y, angle, tx, ty, ta, delay, sx, sy, 25);
+}
+
+bw::Instance* speech(const std::vector<std::string>& pages) {
+    std::string text = "{voice 2}{font 3}";
+    for (size_t i = 0; i < pages.size(); ++i) text += (i ? "{pause}{clear}" : "") + pages[i];
+    battle_dialog_enemy* b = bw::instance_create<battle_dialog_enemy>(420, 100, -700);
+    if (b) b->text = text;
+    return b;
+}
+
+bool bubble_open() { return bw::instance_number<battle_dialog_enemy>() > 0; }
+
+void play(const char* sound) { bw_core::play_sound(sound); }
+
+void shake() { Camera_Shake(3, 3, 4, 4); }
+
+void wave(double depth, double al) {
+    texiao_sbw* w = bw::instance_create<texiao_sbw>(0, 0, depth);
+    if (!w) return;
+    w->fd = 10;
+    w->al = al;
+}
+
+void set_head_frame(double frame) {
+    bw::with_each<vesk_head>([frame](vesk_head* h) { h->image_index = frame; });
+}
+
+}  // namespace turnkit
+
+// ---- a debugging door into any turn ----
+
+// Jumps the running battle to turn `n`: closes bubbles, removes the running turn, its bullets
+// and panels, and enters turn preparation, where the boss creates that turn's object.
+static double Vesk_DebugStartTurn(double n) {
+    if (!Battle_Instance()) {
+        Console_OutputLine("Vesk_DebugStartTurn: no battle is running.");
+        return 0;
+    }
+    bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>());
+    bw::instance_destroy_all(bw::type_id<battle_turn>());
+    bw::instance_destroy_all(bw::type_id<battle_bone_h>());
+    bw::instance_destroy_all(bw::type_id<battle_bone_v>());
+    bw::instance_destroy_all(bw::type_id<vesk_bone>());
+    bw::instance_destroy_all(bw::type_id<battle_board_fk>());
+    Battle_SetDialog("");
+    Battle_SetDialog("", false, 1);
+    Battle_SetTurnNumber(n);
+    Battle_SetState(BATTLE_STATE_TURN_PREPARATION);
+    Console_OutputLine("Debug: turn " + bw::value(n).to_string() + " started.");
+    return 1;
+}
+BW_SCRIPT(Vesk_DebugStartTurn);

@@ -1,0 +1,362 @@
+#include "boss/turn_start.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "battle/battle.h"
+#include "battle/battle_board.h"
+#include "battle/battle_bullet.h"
+#include "battle/battle_enemy.h"
+#include "battle/battle_menu.h"
+#include "battle/battle_soul.h"
+#include "boss/effects.h"
+#include "boss/vesk_body.h"
+#include "core/player.h"
+#include "presentation/anim.h"
+#include "runtime/api.h"
+#include "runtime/assets.h"
+#include "runtime/random.h"
+
+BW_REGISTER(battle_turn_start, battle_turn) {
+    f.add("time", &battle_turn_start::time).add("ok", &battle_turn_start::ok);
+}
+
+namespace {
+
+constexpr double kDegToRad = 0.017444444444444446;
+constexpr double kCentre = 320, kRadius = 65;
+
+const char* const kOpening =
+    "{voice 2}{font 3}{vesk 3}灯一盏一盏熄了。{pause}{clear}"
+    "风从断墙之间穿过，{sleep 20}&不再带回任何名字。{pause}{clear}"
+    "我数过这里的每一块石头。{pause}{clear}"
+    "它们比人记得更久，{sleep 20}&也沉默得更久。{pause}{clear}"
+    "你一路走来，{sleep 20}&踩碎了多少个黄昏？{pause}{clear}"
+    "我等的不是你。{sleep 20}&我只是还没有离开。{pause}{clear}"
+    "可既然你来了……{pause}{clear}"
+    "{vesk 2}{voice -1}{speed 10}......{speed 5}{voice 2}";
+
+const char* const kThreat =
+    "{voice 2}{font 3}{voice -1}{speed 5}{color_text `red`}{vesk 1}"
+    "那就别指望能原路返回。&这座城会把你留下。{sleep 40}&"
+    "到 {sleep 20}此 {sleep 20}为 {sleep 20}止";
+
+const char* const kWelcome =
+    "{voice 2}{font 3}{vesk 1}看来你还没倒下。{pause}{clear}"
+    "{vesk 13}那么，{sleep 20}欢迎来到灰垣城。&这座早已死去的城市。";
+
+const char* const kScorn = "* 他的目光里只有轻蔑。{sleep 20}&{color_text `red`}* 你不配站在这里。";
+
+void tween(bw::Instance* i, const char* field, double start, double change, double frames, double delay = 0,
+           bool in_out = false) {
+    Anim_Create(i->id, field, ANIM_TWEEN_SINE, in_out ? ANIM_EASE_IN_OUT : ANIM_EASE_OUT, start, change, frames,
+                delay);
+}
+
+double field_of(bw::Instance* i, const char* field) {
+    bw::value v;
+    return i->get_field(field, v) ? v.num() : 0.0;
+}
+
+// Tween from the field's current value by `change`.
+void tween_by(bw::Instance* i, const char* field, double change, double frames, double delay = 0,
+              bool in_out = false) {
+    tween(i, field, field_of(i, field), change, frames, delay, in_out);
+}
+
+bool tweening(bw::Instance* i, const char* field) { return Anim_IsExists(i->id, field) != 0; }
+
+double point_direction(double x1, double y1, double x2, double y2) {
+    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / 3.14159265358979323846;
+    return d < 0 ? d + 360 : d;
+}
+
+vesk_bone* bone(double x, double y, double angle, double yscale, double group) {
+    vesk_bone* b = bw::instance_create<vesk_bone>(x, y);
+    b->image_angle = angle;
+    b->image_yscale = yscale;
+    b->id2 = group;
+    return b;
+}
+
+template <class F> void each_bone(F&& f) {
+    bw::with_each<vesk_bone>([&](vesk_bone* b) { f(*b); });
+}
+
+void speech(const char* text) {
+    battle_dialog_enemy* b = bw::instance_create<battle_dialog_enemy>(420, 100, -700);
+    if (b) b->text = text;
+}
+
+void panel(double x, double y) {
+    battle_board_fk* p = bw::instance_create<battle_board_fk>(x, y);
+    p->sprite_index = bw::Assets::get().sprite_id("spr_fk");
+    p->image_speed = 0;
+    p->image_angle = 45;
+    p->image_xscale = 15;
+    p->image_yscale = 0;
+    tween(p, "image_yscale", 0, 10, 60);
+}
+
+void approach(vesk_bone& b, double tx, double ty, double kx, double ky, double angle) {
+    b.x += (tx - b.x) * kx;
+    b.y += (ty - b.y) * ky;
+    b.image_angle += (angle - b.image_angle) * 0.1;
+}
+
+// Frame 1: a soul outside the circle is put on its edge.
+void pull_soul_into_circle() {
+    battle_soul* s = Battle_Soul();
+    if (!s) return;
+    const double d = point_direction(s->x, s->y, kCentre, kCentre);
+    const double a = std::max(0.0, std::hypot(kCentre - s->x, kCentre - s->y) - kRadius);
+    s->x += std::round(std::cos(d * kDegToRad) * a);
+    s->y += std::round(-std::sin(d * kDegToRad) * a);
+}
+
+// Frames 211..399: the four single bones glide in, straighten and sweep.
+void sweeping_bones() {
+    struct Sweep { double group, tx, ty, kx, speed; };
+    static constexpr std::array<Sweep, 4> kSweeps{{{-1, 280, 260, 0.10, 5},
+                                                  {-2, 360, 260, 0.10, -5},
+                                                  {-3, 250, 370, 0.10, 3},
+                                                  {-4, 390, 370, 0.10, -3}}};
+    each_bone([](vesk_bone& b) {
+        for (const Sweep& s : kSweeps) {
+            if (b.id2 != s.group) continue;
+            if (b.speed() == 0 && !tweening(&b, "speed")) {
+                approach(b, s.tx, s.ty, s.kx, 0.06, 0);
+                if (std::round(b.image_angle) == 0) tween(&b, "speed", 0, s.speed, 50);
+            }
+            if (s.group == -4 && b.speed() == -3 && b.x < 300 && !tweening(&b, "speed")) tween(&b, "speed", -3, 6, 50);
+        }
+    });
+}
+
+// Frames 311..409: the bone of group -5 swings upright and drops.
+void dropping_bone() {
+    each_bone([](vesk_bone& b) {
+        if (b.id2 != -5 || b.speed() != 0 || tweening(&b, "vspeed")) return;
+        approach(b, 280, 280, 0.06, 0.06, 90);
+        if (std::round(b.image_angle) == 90 && b.vspeed() == 0) tween(&b, "vspeed", 0, 5, 50);
+    });
+}
+
+// Frames 460 and 520: a masked panel and a diagonal row of bones that strikes and backs off.
+void diagonal_row(double group, int count, double a0, double from, double to, double back) {
+    for (int k = 0; k < count; ++k) {
+        const double a = a0 + 16 * k;
+        vesk_bone* b = bone(from + a, from - a, 45, 1, group);
+        b->set_direction(45);
+        tween(b, "image_yscale", 1, 1, 30, 0, true);
+        tween(b, "x", from + a, to - from, 30);
+        tween(b, "y", from - a, to - from, 30);
+        tween(b, "x", to + a, back, 30, 30);
+        tween(b, "y", to - a, back, 30, 30);
+    }
+}
+
+}  // namespace
+
+void battle_turn_start::on_user(int hook) {
+    switch (hook) {
+    case BATTLE_TURN_EVENT_PREPARATION_START:
+        Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0);
+        break;
+    case BATTLE_TURN_EVENT_TURN_START:
+        Battle_SetBoardSize(65.0, 65.0, 65.0, 65.0);
+        Battle_SetTurnTime(-1);
+        speech(kOpening);
+        break;
+    case BATTLE_TURN_EVENT_TURN_END:
+        Battle_SetMenuDialog(kScorn);
+        battle_turn::on_user(hook);
+        break;
+    default:
+        battle_turn::on_user(hook);
+    }
+}
+
+void battle_turn_start::on_step() {
+    if (!bw::instance_exists(bw::type_id<battle_dialog_enemy>())) {
+        time += 1;
+        if (ok == 1) {
+            Battle_EndTurn();
+            bw::audio::Mixer& m = bw::rt().mixer();
+            if (const int music = m.sound_id("spq"); music >= 0) {
+                const int voice = m.play(music, 0, true);
+                if (voice >= 0) m.set_gain(voice, 1, 0);
+            }
+            if (vesk_head* h = bw::instance_first<vesk_head>()) h->alarm[0] = 1;
+            if (!alive()) return;
+            ok = 2;  // ended: the object only waits for the turn-end hook now
+        }
+    }
+    at_frame(int(time));
+}
+
+void battle_turn_start::at_frame(int frame) {
+    const double t = frame;
+    if (t >= 30 && t <= 209) {
+        each_bone([](vesk_bone& b) {
+            b.jd += 0.05;
+            b.image_angle = point_direction(b.x, b.y, kCentre, kCentre) + 90;
+        });
+    }
+    if (t >= 211 && t <= 399) sweeping_bones();
+    if (t >= 311 && t <= 409) dropping_bone();
+
+    switch (frame) {
+    case 1: {
+        battle_board_yuan* round = bw::instance_create<battle_board_yuan>(kCentre, kCentre);
+        round->xfw = round->yfw = kRadius;
+        round->xx = round->yy = kCentre;
+        bw_core::play_sound("snd_noise");
+        hei::cover_view(-500000, 20);
+        pull_soul_into_circle();
+        break;
+    }
+    case 20:
+        bw_core::play_sound("snd_noise");
+        speech(kThreat);
+        time = 21;
+        break;
+    case 30:
+        for (int k = 0; k < 24; ++k) {
+            vesk_bone* b = bone(kCentre, kCentre, 15 * k, 2.5, k % 6);
+            b->mode = VESK_BONE_MODE_ORBIT;
+            b->xx = b->yy = kCentre;
+            b->xfw = b->yfw = 200;
+            b->jd = 0.26166666666666666 * k;
+            b->x = std::sin(b->jd) * b->xfw + b->xx;
+            b->y = std::cos(b->jd) * b->yfw + b->yy;
+            const double group = b->id2;
+            const double closed = group == 0 ? 70 : 95, delay = group == 0 ? 0 : 5 * group;
+            tween(b, "xfw", 200, closed - 200, 40, delay);
+            tween(b, "yfw", 200, closed - 200, 40, delay);
+        }
+        break;
+    case 50:
+        bw_core::play_sound("snd_bonewall");
+        break;
+    case 90:
+        each_bone([](vesk_bone& b) {
+            if (b.id2 != 0) return;
+            tween_by(&b, "xfw", 130, 90, 0, true);
+            tween_by(&b, "yfw", 130, 90, 0, true);
+        });
+        break;
+    case 100:
+        each_bone([](vesk_bone& b) {
+            if (b.id2 < 1 || b.id2 > 5) return;
+            tween(&b, "fwsudu", 0, 2.5, 33, 10 * b.id2, true);
+            tween(&b, "fwsudu", 0, -5, 30, 33 + 10 * b.id2, true);
+        });
+        break;
+    case 210:
+        each_bone([](vesk_bone& b) {
+            if (b.x > 640 || b.x < 0) bw::instance_destroy(&b);
+        });
+        bone(230, 480, -50, 3, -1);
+        bone(410, 480, 50, 3, -2);
+        bone(200, 480, -50, 3, -3);
+        bone(440, 480, 50, 3, -4);
+        break;
+    case 310: {
+        vesk_bone* b = bone(450, 320, 0, 1, -5);
+        tween(b, "image_yscale", 1, 1, 50);
+        break;
+    }
+    case 350: {
+        vesk_bone* b = bone(360, 420, 90, 1, 0);
+        tween(b, "image_yscale", 1, 1, 50);
+        tween(b, "vspeed", 0, -5, 50);
+        break;
+    }
+    case 370: {
+        vesk_bone* b = bone(380, 380, -45, 1, 0);
+        b->set_direction(135);
+        tween(b, "image_yscale", 1, 2, 60, 0, true);
+        tween(b, "image_yscale", 3, -1, 40, 60, true);
+        tween(b, "speed", 0, 3, 40);
+        tween(b, "speed", 3, -6, 40, 40);
+        break;
+    }
+    case 420: {
+        struct Pair { double direction, x0, y0; };
+        for (const Pair& p : {Pair{45, 348, 400}, Pair{-135, 292, 240}}) {
+            vesk_bone* b = bone(p.x0, p.y0, 45, 1, 0);
+            b->set_direction(p.direction);
+            tween(b, "image_yscale", 1, 1, 30, 0, true);
+            const double step = p.direction == 45 ? -45 : 45;
+            tween(b, "x", p.x0, step, 30);
+            tween(b, "y", p.y0, step, 30);
+            tween(b, "speed", 0, 5, 40, 30);
+        }
+        break;
+    }
+    case 460:
+        panel(380, 380);
+        diagonal_row(10, 5, -32, 400, 335, 20);
+        bw_core::play_sound("snd_bonewall");
+        break;
+    case 520:
+        panel(260, 260);
+        diagonal_row(-10, 6, -40, 240, 305, -20);
+        bw_core::play_sound("snd_bonewall");
+        break;
+    case 550:
+        Battle_BoneWallLeftAct(40, 80);
+        break;
+    case 610:
+        Battle_BoneWallLeftBack();
+        Battle_BoneWallRightAct(40, 80);
+        break;
+    case 670:
+        Battle_BoneWallRightBack();
+        Battle_BoneWallDownAct(40, 80);
+        break;
+    case 730:
+        Battle_BoneWallDownBack();
+        Battle_BoneWallUpAct(40, 80);
+        break;
+    case 790:
+        Battle_BoneWallUpBack();
+        break;
+    case 830:
+        bw_core::play_sound("snd_bonewall");
+        each_bone([](vesk_bone& b) { tween_by(&b, "image_yscale", 0.9, 20, 0, true); });
+        bw::with_each<battle_board_yuan>([](battle_board_yuan* r) { tween(r, "bx", 0, 1, 20, 0, true); });
+        break;
+    case 860: {
+        bw_core::play_sound("snd_ding");
+        bw_core::play_sound("snd_ding");
+        static constexpr std::array<double, 2> kRules{VESK_BONE_BLUE, VESK_BONE_ORANGE};
+        each_bone([](vesk_bone& b) {
+            b.mode2 = bw::rng().choose<double>(kRules);
+            if (b.id2 == 10) b.set_direction(45);
+            if (b.id2 == -10) b.set_direction(-145);
+            tween_by(&b, "speed", 2, 40);
+        });
+        break;
+    }
+    case 1000:
+        speech(kWelcome);
+        time = 1001;
+        break;
+    case 1020:
+        if (vesk_head* h = bw::instance_first<vesk_head>()) h->image_index = 3;
+        bw::with_each<battle_board_fk>([](battle_board_fk* p) {
+            const double v = p->x < 320 ? -5 : 5;
+            tween(p, "vspeed", 0, v, 50);
+            tween(p, "hspeed", 0, v, 50);
+        });
+        bw::instance_destroy_all(bw::type_id<battle_board_yuan>());
+        ok = 1;
+        break;
+    default:
+        break;
+    }
+}
