@@ -249,6 +249,7 @@ void render_note(const Instrument& ins, double freq, double velocity, int64_t ho
     o1.held = o2.held = rng.next();
     double lp = 0, hp = 0;
     double f = freq;
+    double dt = std::min(f / kSr, 0.5), dt2 = std::min(dt * det, 0.5);
     for (int64_t i = 0; i < len; ++i) {
         double t = double(i);
         double env = i < hold ? env_at(t) : rel_from * (1.0 - (t - double(hold)) / r);
@@ -267,10 +268,11 @@ void render_note(const Instrument& ins, double freq, double velocity, int64_t ho
                 semis += ins.arp[k];
             }
             f = freq * std::exp2(semis / 12.0);
+            dt = std::min(f / kSr, 0.5);
+            dt2 = std::min(dt * det, 0.5);
         }
-        double dt = std::min(f / kSr, 0.5);
         double v = o1.sample(ins.wave, ins.duty, dt, rng, white);
-        if (ins.detune != 0) v = 0.6 * (v + o2.sample(ins.wave, ins.duty, std::min(dt * det, 0.5), rng, white));
+        if (ins.detune != 0) v = 0.6 * (v + o2.sample(ins.wave, ins.duty, dt2, rng, white));
         lp += lp_a * (v - lp);
         v = lp;
         if (hp_a > 0) {
@@ -609,6 +611,10 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
         std::vector<float>& buf = bufs[li];
         const int64_t off = int64_t(std::llround(L.ins.delay * ms));
         const uint32_t seed = mix_seed(song.seed, uint32_t(li));
+        // Long scores would otherwise regrow and copy their buffer many times over.
+        double end_beat = 0;
+        for (const Event& e : events[li]) end_beat = std::max(end_beat, e.start_beat + e.beats);
+        buf.reserve(size_t(off + std::llround(end_beat * spb)) + size_t(kSr));
         for (size_t k = 0; k < events[li].size(); ++k) {
             const Event& e = events[li][k];
             int64_t at = off + int64_t(std::llround(e.start_beat * spb));
@@ -638,19 +644,21 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
     }
 
     std::vector<float> left, right;  // right stays empty for mono
+    size_t longest = 0;
+    for (const auto& buf : bufs) longest = std::max(longest, buf.size());
+    left.assign(longest, 0.0f);
+    if (stereo) right.assign(longest, 0.0f);
     for (size_t li = 0; li < nl; ++li) {
         const std::vector<float>& buf = bufs[li];
         const double pan = song.layers[li].ins.pan;
-        if (left.size() < buf.size()) left.resize(buf.size(), 0.0f);
-        if (stereo && right.size() < buf.size()) right.resize(buf.size(), 0.0f);
         const double pl = std::min(1.0, 1.0 - pan), pr = std::min(1.0, 1.0 + pan);
+        if (!stereo) {
+            for (size_t i = 0; i < buf.size(); ++i) left[i] += buf[i];
+            continue;
+        }
         for (size_t i = 0; i < buf.size(); ++i) {
-            if (stereo) {
-                left[i] += float(buf[i] * pl);
-                right[i] += float(buf[i] * pr);
-            } else {
-                left[i] += buf[i];
-            }
+            left[i] += float(buf[i] * pl);
+            right[i] += float(buf[i] * pr);
         }
     }
     if (!any) warnings.push_back(source + ": nothing to play; the sound is silent");
@@ -679,6 +687,10 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
             for (size_t i = n; i < ch->size(); ++i) (*ch)[i % n] += (*ch)[i];
             ch->resize(n, 0.0f);
         }
+    } else if (song.beats > 0) {
+        // A one-shot lasts at least its beats, so a piece can cover a fixed stretch of a timeline.
+        size_t n = size_t(std::llround(song.beats * spb));
+        if (left.size() < n) left.resize(n, 0.0f);
     }
     if (left.empty()) left.assign(size_t(kSr / 100), 0.0f);
     if (stereo) right.resize(left.size(), 0.0f);

@@ -15,7 +15,8 @@
 //   echo = MS FEEDBACK MIX   delay line on the mix, e.g. echo = 180 0.35 0.3
 //   loop = 0|1            1: the sound is a loop; its length is whole beats and tails (release,
 //                         echo) wrap round to the start so the loop joins seamlessly
-//   beats = N             length in beats (default: the longest layer)
+//   beats = N             length in beats (default: the longest layer); a sound that does not
+//                         loop lasts at least this long (silence pads it, tails still ring on)
 //   seed = N              noise seed (default 1); same text always renders the same samples
 // An instrument key placed before any section opens an unnamed first layer.
 //

@@ -32,10 +32,7 @@ constexpr int kEnemyHookBattleStart = 1, kEnemyHookMenuStart = 2, kEnemyHookDial
 constexpr int kBulletHookTurnEnd = 1;
 constexpr int kMenuButton = 0;
 
-int type_named(const char* name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : bw::kNone;
-}
+using bw::type_named;
 
 bool call_script(const char* name, std::initializer_list<bw::value> args, bw::value* out = nullptr) {
     const bw::Script* s = bw::ScriptRegistry::get().find(name);

@@ -29,10 +29,7 @@ namespace {
 
 bool whole(double v) { return std::floor(v) == v; }
 
-int type_named(const char* name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : bw::kNone;
-}
+using bw::type_named;
 
 // User hook `hook` of every FIGHT aim instance (built elsewhere, so reached by name).
 void fight_hook(int hook) {

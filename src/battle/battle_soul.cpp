@@ -26,10 +26,7 @@ namespace {
 constexpr int kMenuFightAim = 2, kMenuFightAnim = 3, kMenuFightDamage = 4;
 constexpr double kLateralFast = 3, kLateralSlow = 1.5;
 
-int type_named(const char* name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : bw::kNone;
-}
+using bw::type_named;
 
 void play(const char* sound) {
     const int s = bw::rt().mixer().sound_id(sound);

@@ -24,10 +24,7 @@ namespace {
 constexpr int kBossSlot = 1;
 constexpr double kDodge = 70, kDodgeFrames = 15, kDodgeReturn = 50, kDamageShown = 60;
 
-int type_named(const std::string& name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : -1;
-}
+using bw::type_named;
 
 void set_sound_gain(const char* name, double gain) {
     bw::audio::Mixer& m = bw::rt().mixer();

@@ -7,10 +7,7 @@
 
 namespace {
 
-int type_named(const std::string& name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : bw::kNone;
-}
+using bw::type_named;
 
 }  // namespace
 

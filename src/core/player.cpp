@@ -11,12 +11,7 @@
 
 namespace bw_core {
 
-int type_named(const char* name) {
-    bw::TypeRegistry::get().finalize();
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : -1;
-}
-
+int type_named(const char* name) { return bw::type_named(name); }
 bool any_instance(const char* name) {
     const int t = type_named(name);
     return t >= 0 && bw::rt().count(t) > 0;

@@ -45,10 +45,8 @@ int Dialog_Clear() {
 }
 
 namespace {
-int type_named(const char* name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : -1;
-}
+using bw::type_named;
+
 bw::Instance* player() {
     int t = type_named("char_player");
     return t >= 0 ? bw::rt().nth(t, 0) : nullptr;

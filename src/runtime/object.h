@@ -62,6 +62,12 @@ private:
     bool done_ = false;
 };
 
+// A type's id by name; kNone when no type has that name.
+inline int type_named(std::string_view name) {
+    const ObjectType* t = TypeRegistry::get().find(name);
+    return t ? t->id : kNone;
+}
+
 template <class T> struct TypeOf { static inline int id = kNone; };
 template <class T> int type_id() {
     if (TypeOf<T>::id == kNone) TypeOf<T>::id = TypeRegistry::get().id_of(typeid(T));

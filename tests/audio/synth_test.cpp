@@ -106,6 +106,14 @@ TEST(Synth, ScoreTimingRestsRepeatsAndLoops) {
     // A tail that rings past the end wraps to the start, so the loop joins.
     Sound tail = make(head + "release = 1500\nnotes = r/2 r/4 c4/4\n");
     EXPECT_GT(rms(tail, 0, 12000), 0.01);
+
+    // A one-shot with beats is padded to them, but a longer tail is never cut.
+    const std::string once = "tempo = 120\nbeats = 8\nwave = triangle\nrelease = 10\n";
+    Sound padded = make(once + "notes = c4/4\n");
+    ASSERT_EQ(padded.frames(), 4 * 48000);
+    EXPECT_GT(rms(padded, 0, 20000), 0.05);
+    EXPECT_LT(rms(padded, 30000, 4 * 48000), 1e-4);
+    EXPECT_GT(make(once + "notes = c4*10\n").frames(), 4 * 48000 + 20000);  // held 4.5 s
 }
 
 TEST(Synth, LoadBankRegistersEveryRecipeByFileName) {
@@ -137,7 +145,11 @@ TEST(Synth, ShippedSoundsLoadCleanlyAndSoundRight) {
     const Want want[] = {{"snd_txt1", 0.03, 0.06}, {"snd_txt2", 0.03, 0.06}, {"snd_txt3", 0.03, 0.06},
                          {"snd_select", 0.02, 0.3}, {"snd_confirm", 0.05, 1}, {"snd_noise", 0.1, 1},
                          {"snd_logo", 1.5, 3}, {"snd_save", 0.2, 2}, {"snd_hurt", 0.1, 1},
-                         {"snd_alert", 0.1, 1}, {"mus_sample", 19, 21}};
+                         {"snd_alert", 0.1, 1}, {"mus_sample", 19, 21},
+                         // The final turn's tracks must cover their timelines (2150, 5560, 5570 frames).
+                         {"spq", 60, 120}, {"spq_2", 35.84, 45}, {"spq_3", 92.67, 100}, {"spq_4", 92.84, 100},
+                         {"snd_damage", 0.1, 0.6}, {"snd_blaster_intro", 0.5, 0.8}, {"snd_blaster_beam", 0.8, 1.5},
+                         {"snd_ding", 0.2, 1.2}, {"snd_vaporize", 0.4, 1.5}};
     for (const Want& x : want) {
         const Sound* s = m.sound(x.name);
         ASSERT_NE(s, nullptr) << x.name;
