@@ -366,17 +366,7 @@ double Battle_GetTurnInfo(int key, double fallback) {
     return it == b->_turn_info.end() ? fallback : it->second;
 }
 
-int Battle_IsTurnValid(int type_or_instance) {
-    int type = type_or_instance;
-    if (type_or_instance >= bw::kFirstInstanceId) {
-        bw::Instance* i = bw::rt().find(type_or_instance);
-        if (!i) return 0;
-        type = i->object_index;
-    }
-    if (!bw::TypeRegistry::get().find(type)) return 0;
-    const int base = bw::type_id<battle_turn>();
-    return type == base || int(Object_GetBaseParent(type)) == base ? 1 : 0;
-}
+int Battle_IsTurnValid(int type_or_instance) { return Object_IsFamily(type_or_instance, bw::type_id<battle_turn>()); }
 
 void Battle_CallTurnEvent(int hook) {
     bw::rt().each(bw::type_id<battle_turn>(), [hook](bw::Instance* i) { i->on_user(hook); });

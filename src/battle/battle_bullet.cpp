@@ -7,6 +7,7 @@
 #include "battle/battle_soul.h"
 #include "boss/globals.h"
 #include "core/player.h"
+#include "core/world.h"
 #include "gfx/canvas.h"
 #include "presentation/anim.h"
 #include "runtime/api.h"
@@ -121,14 +122,7 @@ void battle_bullet::on_user(int hook) {
 }
 
 int Battle_IsBulletValid(double type_or_instance) {
-    int type = int(type_or_instance);
-    if (type >= bw::kFirstInstanceId) {
-        bw::Instance* i = bw::rt().find(type);
-        if (!i) return 0;
-        type = i->object_index;
-    }
-    if (type < 0 || !bw::TypeRegistry::get().find(type)) return 0;
-    return bw::TypeRegistry::get().is_family(type, bw::type_id<battle_bullet>()) ? 1 : 0;
+    return Object_IsFamily(type_or_instance, bw::type_id<battle_bullet>());
 }
 
 int Battle_CallBulletEventSoulCollision(bw::Instance* soul, bw::Instance* bullet) {

@@ -248,17 +248,7 @@ void battle_soul_blue_down::on_end_step() {
 
 // ---- procedures ----
 
-int Battle_IsSoulValid(int type_or_instance) {
-    int type = type_or_instance;
-    if (type_or_instance >= bw::kFirstInstanceId) {
-        bw::Instance* i = bw::rt().find(type_or_instance);
-        if (!i) return 0;
-        type = i->object_index;
-    }
-    if (!bw::TypeRegistry::get().find(type)) return 0;
-    const int base = bw::type_id<battle_soul>();
-    return type == base || int(Object_GetBaseParent(type)) == base ? 1 : 0;
-}
+int Battle_IsSoulValid(int type_or_instance) { return Object_IsFamily(type_or_instance, bw::type_id<battle_soul>()); }
 
 int Battle_SetSoul(int type) {
     if (type >= bw::kFirstInstanceId || !Battle_IsSoulValid(type)) return 0;

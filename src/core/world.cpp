@@ -192,6 +192,17 @@ double Object_GetBaseParent(double type) {
     return t->id;
 }
 
+int Object_IsFamily(double type_or_instance, int base) {
+    int type = int(type_or_instance);
+    if (type >= bw::kFirstInstanceId) {
+        const bw::Instance* i = bw::rt().find(type);
+        if (!i) return 0;
+        type = i->object_index;
+    }
+    if (!bw::TypeRegistry::get().find(type)) return 0;
+    return type == base || int(Object_GetBaseParent(type)) == base ? 1 : 0;
+}
+
 int Game_SetFrameSkip(double amount) {
     if (amount < 0) return 0;
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_FRAME_SKIP, amount);

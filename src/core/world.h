@@ -26,6 +26,9 @@ public:
 
 double GetColorFromString(const std::string& name);
 double Object_GetBaseParent(double type);
+// The family test: 1 when the type (or the type of the instance with that id) is `base` or has
+// it as its root ancestor.
+int Object_IsFamily(double type_or_instance, int base);
 int Game_SetFrameSkip(double amount);
 double Game_GetFrameSkip();
 
