@@ -4,8 +4,10 @@
 // which the board shows clipped to its inner area.
 #include <memory>
 
+#include "gfx/canvas.h"
 #include "gfx/image.h"
 #include "runtime/object.h"
+#include "runtime/runtime.h"
 
 class battle_board : public bw::Instance {
 public:
@@ -52,6 +54,15 @@ battle_board* Battle_Board();
 
 // The board surface (640 x 480, room coordinates), or nullptr before the first draw.
 bw::gfx::Image* Battle_GetBoardSurface();
+// Runs `draw(canvas)` with the board surface as the target; nothing while there is no board.
+template <class F> void Battle_DrawIntoBoard(F&& draw) {
+    bw::gfx::Image* surface = Battle_GetBoardSurface();
+    bw::gfx::Canvas& c = bw::rt().canvas();
+    if (!surface || !c.push_target(surface)) return;
+    draw(c);
+    c.pop_target();
+    c.reset_state();
+}
 int Battle_IsBoardTransforming();
 // An argument that is not a number leaves its edge alone; time 0 sets at once.
 int Battle_SetBoardSize(const bw::value& up, const bw::value& down, const bw::value& left, const bw::value& right,

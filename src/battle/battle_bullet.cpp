@@ -81,11 +81,6 @@ template <class F> void draw_on(bool into_board, F&& draw) {
     c.reset_state();
 }
 
-void standard_hurt(bool sound) {
-    Player_Hurt(shanghai);
-    if (sound) bw_core::play_sound("snd_hurt");
-    Battle_CallSoulEventHurt();
-}
 
 }  // namespace
 
@@ -119,6 +114,12 @@ void battle_bullet::on_draw() { draw_into_board(); }
 void battle_bullet::on_user(int hook) {
     if (hook == BATTLE_BULLET_EVENT_SOUL_COLLISION) Battle_CallSoulEventHurt();
     else if (hook == BATTLE_BULLET_EVENT_TURN_END) bw::instance_destroy(this);
+}
+
+void Battle_StandardHurt(bool sound) {
+    Player_Hurt(shanghai);
+    if (sound) bw_core::play_sound("snd_hurt");
+    Battle_CallSoulEventHurt();
 }
 
 int Battle_IsBulletValid(double type_or_instance) {
@@ -209,7 +210,7 @@ void battle_bone::on_user(int hook) {
     }
     const bool moved = soul_moved();
     const bool hurts = mode == BATTLE_BONE_MODE_BLUE ? moved : mode == BATTLE_BONE_MODE_ORANGE ? !moved : true;
-    if (hurts) standard_hurt(true);
+    if (hurts) Battle_StandardHurt(true);
 }
 
 void battle_bone::on_outside_room() {
@@ -367,7 +368,7 @@ void battle_bonewall::on_alarm(int timer) {
 void battle_bonewall::on_user(int hook) {
     // Walls stay from turn to turn: the turn-end hook does not remove them.
     if (hook != BATTLE_BULLET_EVENT_SOUL_COLLISION) return;
-    if (Battle_GetState() == BATTLE_STATE_TURN) standard_hurt(false);
+    if (Battle_GetState() == BATTLE_STATE_TURN) Battle_StandardHurt(false);
 }
 
 void battle_bonewall::on_draw() {

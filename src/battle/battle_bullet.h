@@ -100,6 +100,8 @@ class battle_bonewall_right : public battle_bonewall { public: Side side() const
 int Battle_IsBulletValid(double type_or_instance);
 // Run by the soul's contact hook: the bullet's hit hook, with the soul as the other party.
 int Battle_CallBulletEventSoulCollision(bw::Instance* soul, bw::Instance* bullet);
+// What a hit costs: the player hurt by `shanghai` under the KR rule, the hurt sound, the soul's hurt hook.
+void Battle_StandardHurt(bool sound = true);
 
 void Battle_MakeBoneH(double x, double y, double size, double direction, double speed, double cone, double mode,
                       double out, double destroy);

@@ -38,15 +38,6 @@ bool on_proxy(bw::Instance& i) {
     return bw::instance_has_mask(i) && bw::place_meeting(i, i.x, i.y, bw::type_id<battle_pdd>());
 }
 
-// Draws into the board surface; nothing while there is no board.
-template <class F> void into_board(F&& draw) {
-    bw::gfx::Image* surface = Battle_GetBoardSurface();
-    bw::gfx::Canvas& c = bw::rt().canvas();
-    if (!surface || !c.push_target(surface)) return;
-    draw(c);
-    c.pop_target();
-    c.reset_state();
-}
 
 void sprite_at(bw::gfx::Canvas& c, const bw::Instance& i, int frame, double x, double y, double xs, double ys,
                double alpha) {
@@ -54,8 +45,8 @@ void sprite_at(bw::gfx::Canvas& c, const bw::Instance& i, int frame, double x, d
         c.draw_sprite(*s, frame, x, y, xs, ys, i.image_angle, uint32_t(i.image_blend), alpha);
 }
 
-void self_into_board(const bw::Instance& i) {
-    into_board([&](bw::gfx::Canvas& c) {
+void self_Battle_DrawIntoBoard(const bw::Instance& i) {
+    Battle_DrawIntoBoard([&](bw::gfx::Canvas& c) {
         sprite_at(c, i, int(i.image_index), i.x, i.y, i.image_xscale, i.image_yscale, i.image_alpha);
     });
 }
@@ -119,7 +110,7 @@ void battle_xy2::on_step() {
 }
 
 void battle_xy2::on_draw() {
-    if (image_alpha == 1) self_into_board(*this);
+    if (image_alpha == 1) self_Battle_DrawIntoBoard(*this);
     draw_self();
 }
 
@@ -137,9 +128,7 @@ void battle_tm::on_step() {
 
 void battle_tm::on_user(int hook) {
     if (hook == BATTLE_BULLET_EVENT_SOUL_COLLISION) {
-        Player_Hurt(shanghai);
-        play("snd_hurt");
-        Battle_CallSoulEventHurt();
+        Battle_StandardHurt();
         return;
     }
     battle_bullet::on_user(hook);
@@ -159,7 +148,7 @@ void battle_xh::on_step() {
     image_xscale += 0.002;
 }
 
-void battle_xh::on_draw() { self_into_board(*this); }
+void battle_xh::on_draw() { self_Battle_DrawIntoBoard(*this); }
 
 // --- trident -------------------------------------------------------------------------------
 
@@ -189,7 +178,7 @@ void battle_3cj::on_step() {
 }
 
 void battle_3cj::on_draw() {
-    into_board([&](bw::gfx::Canvas& c) {
+    Battle_DrawIntoBoard([&](bw::gfx::Canvas& c) {
         if (dh >= 0) {
             const double k = (60 - dh) / 60;
             sprite_at(c, *this, 1, x, y, image_xscale * 5, image_yscale * (1 - 0.95 * k), 0.9 * k);
@@ -219,4 +208,4 @@ void battle_plate_green::on_step() {
     if (bw::Instance* s = bw::rt().find(soul)) s->y += (y - 9 - s->y) * 0.3;
 }
 
-void battle_plate_green::on_draw() { self_into_board(*this); }
+void battle_plate_green::on_draw() { self_Battle_DrawIntoBoard(*this); }

@@ -195,9 +195,7 @@ void vesk_cannon2::on_draw() {
 
 void vesk_cannon2::on_user(int hook) {
     if (hook == BATTLE_BULLET_EVENT_SOUL_COLLISION) {
-        Player_Hurt(shanghai);
-        play("snd_hurt");
-        Battle_CallSoulEventHurt();
+        Battle_StandardHurt();
         return;
     }
     battle_bullet::on_user(hook);

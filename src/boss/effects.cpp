@@ -58,20 +58,7 @@ int proxy_type() { return bw::type_id<battle_pdd>(); }
 
 bool on_proxy(bw::Instance& i) { return bw::instance_has_mask(i) && bw::place_meeting(i, i.x, i.y, proxy_type()); }
 
-void standard_hurt() {
-    Player_Hurt(shanghai);
-    bw_core::play_sound("snd_hurt");
-    Battle_CallSoulEventHurt();
-}
 
-template <class F> void into_board(F&& draw) {
-    bw::gfx::Image* surface = Battle_GetBoardSurface();
-    bw::gfx::Canvas& c = bw::rt().canvas();
-    if (!surface || !c.push_target(surface)) return;
-    draw(c);
-    c.pop_target();
-    c.reset_state();
-}
 
 uint32_t over(uint32_t dst, uint32_t src) {
     const uint32_t a = src >> 24;
@@ -152,7 +139,7 @@ unsigned vesk_bone::colour_of(double mode2) {
 void vesk_bone::on_draw() {
     const bw::gfx::Sprite* s = bw::Assets::get().sprite(sprite_index);
     if (!s) return;
-    into_board([&](bw::gfx::Canvas& c) {
+    Battle_DrawIntoBoard([&](bw::gfx::Canvas& c) {
         c.draw_sprite(*s, int(image_index), x, y, image_xscale, image_yscale, image_angle, colour_of(mode2),
                       image_alpha);
     });
@@ -160,7 +147,7 @@ void vesk_bone::on_draw() {
 
 void vesk_bone::on_user(int hook) {
     if (hook == BATTLE_BULLET_EVENT_SOUL_COLLISION) {
-        if (hurts()) standard_hurt();
+        if (hurts()) Battle_StandardHurt();
         return;
     }
     battle_bullet::on_user(hook);
@@ -190,7 +177,7 @@ void battle_eye::drain() {
 }
 
 void battle_eye::on_draw() {
-    into_board([&](bw::gfx::Canvas& c) {
+    Battle_DrawIntoBoard([&](bw::gfx::Canvas& c) {
         c.set_colour(0x008000);
         c.set_alpha(0.7);
         for (int k = 0; k < int(fw); ++k) {
@@ -360,7 +347,7 @@ void battle_shou::on_draw() {
 
 void battle_shou::on_user(int hook) {
     if (hook == BATTLE_BULLET_EVENT_SOUL_COLLISION) {
-        standard_hurt();
+        Battle_StandardHurt();
         return;
     }
     battle_bullet::on_user(hook);
