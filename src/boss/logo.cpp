@@ -172,6 +172,11 @@ void logo::on_alarm(int timer) {
     if (timer == 1) bw::rt().room_goto_next();
 }
 
+// The pan may still have a frame to run; the next room's camera starts where it resets.
+void logo::on_room_end() {
+    if (camera* c = bw::instance_first<camera>()) Anim_Destroy(c->id, "x");
+}
+
 void logo::on_step() {
     if (confirm_pressed() && start == 0) {
         start = 1;

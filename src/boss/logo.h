@@ -17,6 +17,7 @@ public:
     void on_create() override;
     void on_step() override;
     void on_alarm(int timer) override;
+    void on_room_end() override;
     void on_draw() override;
 };
 

@@ -8,6 +8,7 @@
 
 #include "boss/globals.h"
 #include "boss/logo.h"
+#include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
 
@@ -103,6 +104,9 @@ TEST_F(Title, ConfirmStartsOnceAndLeavesSixtyFramesLater) {
     EXPECT_EQ(bw::rt().room(), title);
     frame();
     EXPECT_EQ(bw::rt().room(), bw::rt().room_find("room_menu"));
+    // The pan ends with the title: the menu's camera stays where the room start put it.
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(bw::instance_first<camera>()->x, 0);
 }
 
 }  // namespace
