@@ -3,6 +3,7 @@
 // fonts built from sprite strips, and a built-in tiny placeholder used whenever loading fails.
 // Glyphs are cached as RGBA images: face glyphs are white with coverage in alpha, strip glyphs
 // keep the sprite's own colours; text colours multiply them.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ public:
     const std::string& name() const { return name_; }
 
     int line_height() const { return line_h_; }
+    // Extra rows between lines, for faces whose glyphs fill their whole height.
+    void add_leading(int px) { line_h_ = std::max(1, line_h_ + px); }
     int ascent() const { return ascent_; }
     // The cached glyph (rendered on first use). Never null: unknown characters get a stand-in.
     const Glyph& glyph(char32_t cp);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <string>
 
@@ -13,14 +14,16 @@ namespace {
 
 // The six faces. Unifont is the one shipped face that covers both Latin and CJK as true pixel
 // art, so every resource is drawn from it; the closing title line gets it at double size.
-struct FontRes { const char* name; const char* file; int px; };
+// Unifont's CJK glyphs fill all 16 rows, so the faces that set line height for CJK text get
+// a few rows of leading; the Latin face keeps its own.
+struct FontRes { const char* name; const char* file; int px; int leading; };
 constexpr FontRes kRes[6] = {
-    {"fnt_typer_latin", "fonts/unifont.otf", 16},   // A: Latin dialog
-    {"fnt_typer_wide", "fonts/unifont.otf", 16},    // B: CJK
-    {"fnt_typer_narrate", "fonts/unifont.otf", 16}, // C: boss narration in battle
-    {"fnt_typer_title", "fonts/unifont.otf", 32},   // D: closing title line
-    {"fnt_typer_scene", "fonts/unifont.otf", 16},   // E: overworld boss scene
-    {"fnt_typer_system", "fonts/unifont.otf", 16},  // F: system message
+    {"fnt_typer_latin", "fonts/unifont.otf", 16, 0},   // A: Latin dialog
+    {"fnt_typer_wide", "fonts/unifont.otf", 16, 3},    // B: CJK
+    {"fnt_typer_narrate", "fonts/unifont.otf", 16, 3}, // C: boss narration in battle
+    {"fnt_typer_title", "fonts/unifont.otf", 32, 0},   // D: closing title line
+    {"fnt_typer_scene", "fonts/unifont.otf", 16, 3},   // E: overworld boss scene
+    {"fnt_typer_system", "fonts/unifont.otf", 16, 3},  // F: system message
 };
 
 int resource(int r) {
@@ -28,12 +31,13 @@ int resource(int r) {
     int id = a.font_id(kRes[r].name);
     if (id >= 0 && a.font(id)) return id;
     // Faces of the same file and size share one font object and so one glyph cache.
-    static std::map<std::pair<std::string, int>, std::weak_ptr<bw::gfx::Font>> loaded;
-    auto key = std::make_pair(std::string(kRes[r].file), kRes[r].px);
+    static std::map<std::tuple<std::string, int, int>, std::weak_ptr<bw::gfx::Font>> loaded;
+    auto key = std::make_tuple(std::string(kRes[r].file), kRes[r].px, kRes[r].leading);
     std::shared_ptr<bw::gfx::Font> f = loaded[key].lock();
     if (!f) {
         f = std::make_shared<bw::gfx::Font>();
         if (!f->load_file(bw::resolve_read(kRes[r].file), kRes[r].px, true)) f->make_placeholder();
+        f->add_leading(kRes[r].leading);
         loaded[key] = f;
     }
     return a.add_font(f, kRes[r].name);
