@@ -39,6 +39,7 @@ bw::gfx::Sprite placeholder(const std::string& name) {
 }
 
 void load_sprites(const std::filesystem::path& dir) {
+    for (const auto& [name, number] : kNumberedSprites) bw::Assets::get().reserve_sprite_id(number);
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))

@@ -43,7 +43,7 @@ void drifting_bones() {
 
 std::string Turn5_Speech() {
     static const char* const kPages[] = {
-        "{voice 2}{font 3}你还在挣扎。{sleep 20}&你以为这样就能走到尽头吗？",
+        "{voice 2}{font 3}你还在挣扎。{sleep 20}&你以为这样&就能走到尽头吗？",
         "{vesk 4}每一步，{sleep 20}你都踩在&别人的名字上。",
         "{vesk 11}我见过太多像你这样的人。{sleep 20}&笑着来，{sleep 20}沉默着走。",
         "{vesk 12}我的兄长……{sleep 20}&他也曾相信，{sleep 20}明天&会比今天好一点。",

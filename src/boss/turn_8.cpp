@@ -53,7 +53,7 @@ const char* const kSpeech =
     "等钟声停下的时候，{pause}{clear}"
     "一切都会重新开始。{pause}{clear}"
     "{vesk 10}……或者，&再也不会。{pause}{clear}"
-    "{vesk 3}现在，&就让我送最后的罪人们上路吧。";
+    "{vesk 3}现在，&就让我送最后的&罪人们上路吧。";
 
 const bw::gfx::Sprite* sprite_named(const char* name) {
     return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));

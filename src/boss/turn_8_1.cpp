@@ -211,8 +211,9 @@ void battle_turn_8_1::at_frame(int frame) {
     case 1200: {
         heal();
         xy = bw::instance_create<battle_xy>(0, 0, 0)->id;
+        // The view mirrors about its own centre, so it stays over the room while flipped.
         if (camera* c = cam()) {
-            c->x = 640;
+            c->x = 0;
             c->scale_x = -1;
         }
         break;

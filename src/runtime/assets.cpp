@@ -10,7 +10,7 @@ Assets& Assets::get() {
 int Assets::add_sprite(gfx::Sprite s, int want_id) {
     int id = want_id;
     if (id < 0 || sprites_.count(id)) {
-        while (sprites_.count(next_sprite_)) ++next_sprite_;
+        while (sprites_.count(next_sprite_) || reserved_.count(next_sprite_)) ++next_sprite_;
         id = next_sprite_++;
     }
     s.id = id;
@@ -68,7 +68,7 @@ bool Assets::delete_font(int id) {
 }
 
 void Assets::clear() {
-    sprites_.clear(); sprite_names_.clear(); next_sprite_ = 0;
+    sprites_.clear(); sprite_names_.clear(); reserved_.clear(); next_sprite_ = 0;
     fonts_.clear(); font_names_.clear(); next_font_ = 0;
 }
 

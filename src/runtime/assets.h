@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "gfx/sprite.h"
@@ -18,6 +19,8 @@ public:
 
     // Adds a sprite; `want_id` keeps a fixed number (the numbered sprites), else the next free one.
     int add_sprite(gfx::Sprite s, int want_id = -1);
+    // Keeps a number for the sprite that other code reaches by it, even before (or without) its file.
+    void reserve_sprite_id(int id) { reserved_.insert(id); }
     const gfx::Sprite* sprite(int id) const;
     gfx::Sprite* sprite_mut(int id);
     int sprite_id(const std::string& name) const;  // -1 when unknown
@@ -32,6 +35,7 @@ public:
 
 private:
     std::unordered_map<int, gfx::Sprite> sprites_;
+    std::unordered_set<int> reserved_;
     std::unordered_map<std::string, int> sprite_names_;
     int next_sprite_ = 0;
     std::unordered_map<int, std::shared_ptr<gfx::Font>> fonts_;

@@ -1,11 +1,14 @@
 // Camera shake and reset, field shakers, the border's picture switching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "presentation/screen_services.h"
 #include "presentation/shake_step.h"
 #include "runtime/api.h"
+#include "runtime/assets.h"
 #include "runtime/scripts.h"
 
 namespace {
@@ -130,6 +133,25 @@ TEST_F(ScreenServices, BorderSameSpriteTwiceKeepsIt) {
     Border_SetEnabled(0);
     EXPECT_EQ(Border_GetSprite(), -1);
     EXPECT_EQ(bw::rt().present_image().w, 640);
+}
+
+// A reserved number (the border is 64) is never handed out automatically, file or no file.
+TEST(BorderArt, ReservedNumbersStayFreeForTheirSprites) {
+    bw::Assets& a = bw::Assets::get();
+    a.delete_sprite(64);
+    a.reserve_sprite_id(64);
+    std::vector<int> got;
+    for (int k = 0; k < 100; ++k) {
+        bw::gfx::Sprite s;
+        s.name = "spr_auto_" + std::to_string(k);
+        s.width = s.height = 1;
+        s.frames.emplace_back(1, 1);
+        got.push_back(a.add_sprite(std::move(s)));
+    }
+    EXPECT_EQ(std::count(got.begin(), got.end(), 64), 0);
+    Border_MakeArt();
+    EXPECT_EQ(a.sprite(64)->name, "spr_border");
+    for (int id : got) a.delete_sprite(id);
 }
 
 TEST_F(ScreenServices, FadeFromCurrentContinues) {

@@ -181,6 +181,22 @@ TEST_F(FinalTurnTest, TheChainHandsOverAndTheBossReturnsWithHeals) {
     EXPECT_EQ(leg()->x, 170);
 }
 
+// The sea's middle stretch flips the view left to right; the flipped view must still be over the room.
+TEST_F(FinalTurnTest, TheMirroredStretchKeepsTheRoomInView) {
+    enter_quiet_battle(0);
+    auto* sea = bw::instance_create<battle_turn_8_1>(0, 0, -500);
+    frames(181);  // the opening zoom-out has settled
+    auto centre_x = [] { return bw::rt().view.x + bw::rt().view.w / 2; };
+    sea->time = 1199;
+    frames(2);
+    EXPECT_TRUE(bw::rt().view.mirror_x);
+    EXPECT_DOUBLE_EQ(centre_x(), 320);
+    sea->time = 2159;
+    frames(2);
+    EXPECT_FALSE(bw::rt().view.mirror_x);
+    EXPECT_DOUBLE_EQ(centre_x(), 320);
+}
+
 TEST_F(FinalTurnTest, AStillBlueSoulDrawsOneTridentAfter180Frames) {
     enter_quiet_battle(0);
     auto* sea = bw::instance_create<battle_turn_8_1>(0, 0, -500);
