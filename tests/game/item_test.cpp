@@ -268,3 +268,38 @@ TEST_F(ItemTest, InfoOfItemsWithoutInfoShowsNothing) {
     EXPECT_NE(use("item_pemb", -1, ITEM_EVENT_INFO).find("{pause}{clear}"), std::string::npos);
     EXPECT_EQ(bw::instance_number(T("item")), 0);
 }
+
+// The battle box has no word wrap: every line typed from an item must end inside its frame.
+// Widths are the battle font's advances (wide glyphs 35 px, narrow 13 px); the frame leaves
+// about 530 px from the star to its inner edge.
+TEST_F(ItemTest, UseTextsFitTheBattleBox) {
+    auto width = [](const std::string& line) {
+        int w = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if (c < 0x80) w += 13;
+            else if (c >= 0xC0) w += 35;  // a lead byte starts one wide glyph
+        }
+        return w;
+    };
+    for (const char* type : {"item_mb", "item_mb2", "item_dp", "item_gt", "item_trb", "item_zdj", "item_oskel",
+                             "item_quill", "item_pemb2", "item_marlo"}) {
+        for (double hp : {1.0, 150.0}) {
+            Player_SetHp(hp);
+            std::string text = use(type), shown;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text.compare(i, 7, "{clear}") == 0) shown += '&';
+                if (text[i] == '{') i = text.find('}', i);
+                else shown += text[i];
+                if (i == std::string::npos) break;
+            }
+            size_t start = 0;
+            while (start <= shown.size()) {
+                const size_t end = std::min(shown.find('&', start), shown.size());
+                const std::string line = shown.substr(start, end - start);
+                EXPECT_LE(width(line), 530) << type << ": \"" << line << "\"";
+                start = end + 1;
+            }
+        }
+    }
+}

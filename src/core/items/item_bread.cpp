@@ -29,7 +29,7 @@ public:
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
-            const std::string text = "* 你把剩下的半块面包也啃了。&* 还是那么硬，不过总算填了填肚子。&* " +
+            const std::string text = "* 你把剩下的半块面包也啃了。&* 还是很硬，不过总算填了肚子。&* " +
                                      bw_core::heal_line(Player_GetHp(), 40, "你回复了40 HP。", "你的HP满了。");
             consume(text, [] { Player_Heal(40); });
         }

@@ -14,7 +14,7 @@ public:
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
             // Not a heal: whatever HP was, the pie sets it.
-            consume("* 你吃下了发霉的蛋派。{sleep 20}&* {speed 5}......{speed 2}&* {color `red`}和Belna有关的回忆，再也回不来了。",
+            consume("* 你吃下了发霉的蛋派。{sleep 20}&* {speed 5}......{speed 2}&* {color `red`}关于Belna的回忆再也回不来了。",
                     [] { Player_SetHp(150); });
         }
         item::on_user(hook);
@@ -46,7 +46,7 @@ public:
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
             // The text tells the same story either way; only the effect tells the truth.
-            consume("* 你吃下了兔肉包。你回复了95 HP。&* ......这味道，难以形容地恐怖。&* 你失去了10 HP。", [] {
+            consume("* 你吃下了兔肉包，回复了95 HP。&* ......这味道，难以形容地恐怖。&* 你失去了10 HP。", [] {
                 if (Player_GetHp() < 55) Player_Heal(85);
                 else Player_SetHp(140);
             });

@@ -11,7 +11,7 @@ public:
         _name = _name_short = _name_short_serious = "Oskel";
     }
     void on_user(int hook) override {
-        if (hook == ITEM_EVENT_USE) consume("* 你吃掉了Oskel。它在你肚子里讲了个冷笑话，你回复了114 HP。", [] { Player_Heal(114); });
+        if (hook == ITEM_EVENT_USE) consume("* 你吃掉了Oskel。&  它在你肚子里讲了个冷笑话，&  你回复了114 HP。", [] { Player_Heal(114); });
         item::on_user(hook);
     }
 };
@@ -24,7 +24,7 @@ public:
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
-            const std::string text = "* 你吃掉了Quill。&* 尝起来像一支蘸过墨水的羽毛笔。&* " +
+            const std::string text = "* 你吃掉了Quill。&* 尝起来像蘸过墨水的羽毛笔。&* " +
                                      bw_core::heal_line(Player_GetHp(), 75, "还好，你回复了75 HP。", "幸好，你的HP满了。");
             consume(text, [] { Player_Heal(75); });
         }
@@ -42,7 +42,7 @@ public:
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_INFO)
             say("* \"Pemb\" - Good for nothing at all.{pause}{clear}"
-                "* Rumour says it made this whole framework.&* Best thrown on the ground.");
+                "* Rumour says it made this&  whole framework.&* Best thrown on the ground.");
         item::on_user(hook);
     }
 };
@@ -67,7 +67,7 @@ public:
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
-            const std::string text = "* 你吃掉了Marlo。&* 你的攻击力提升了十倍！......可惜毫无用处。&* " +
+            const std::string text = "* 你吃掉了Marlo。&* 攻击力涨了十倍，却毫无用处。&* " +
                                      bw_core::heal_line(Player_GetHp(), 78, "你回复了78 HP。", "你的HP满了。");
             consume(text, [] { Player_Heal(78); });
         }
