@@ -11,6 +11,7 @@
 #include "gfx/font.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
+#include "presentation/pixel_font.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -57,19 +58,7 @@ bool write_values(const char* path, std::initializer_list<double> v) {
     return w.close();
 }
 
-bw::gfx::Font* title_font() {
-    bw::Assets& a = bw::Assets::get();
-    int id = a.font_id("font_fzxs");
-    if (id < 0) {
-        auto f = std::make_shared<bw::gfx::Font>();
-        if (!f->load_file(bw::resolve_read("fonts/unifont.otf"), kFontPx, true)) {
-            Console_OutputLine("Title font \"fonts/unifont.otf\" could not be loaded: " + f->error());
-            f->make_placeholder();
-        }
-        id = a.add_font(f, "font_fzxs");
-    }
-    return a.font(id);
-}
+bw::gfx::Font* title_font() { return PixelFont("font_title", kFontPx); }
 
 bool confirm_pressed() {
     // The bound confirm input once the input map offers it; its two default keys until then.
@@ -91,7 +80,7 @@ bool inside(double mx, double my, double l, double t, double r, double b) {
     return mx >= l && mx <= r && my >= t && my <= b;
 }
 
-// Text in font_fzxs; `fade` runs the colour down to white at the bottom.
+// Text in the title font; `fade` runs the colour down to white at the bottom.
 void text(bw::gfx::Canvas& c, double x, double y, const std::string& s, uint32_t col, double scale = 2,
           bool centred = false, bool fade = false) {
     bw::gfx::Font* f = title_font();

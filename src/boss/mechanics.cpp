@@ -12,6 +12,7 @@
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/console.h"
+#include "presentation/pixel_font.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
@@ -86,19 +87,7 @@ int overlay_sprite() {
     return a.add_sprite(std::move(s));
 }
 
-bw::gfx::Font* debug_font() {
-    bw::Assets& a = bw::Assets::get();
-    int id = a.font_id("font_fzxs");
-    if (id < 0) {
-        auto f = std::make_shared<bw::gfx::Font>();
-        if (!f->load_file(bw::resolve_read("fonts/unifont.otf"), 16, true)) {
-            Console_OutputLine("Developer font \"fonts/unifont.otf\" could not be loaded: " + f->error());
-            f->make_placeholder();
-        }
-        id = a.add_font(f, "font_fzxs");
-    }
-    return a.font(id);
-}
+bw::gfx::Font* debug_font() { return PixelFont("font_title", 16); }
 
 // Hue, saturation and value on 0..255 scales, each clamped; the result is a 24-bit colour.
 uint32_t colour_hsv(double hue, double sat, double val) {

@@ -48,7 +48,7 @@ void draw_icon(const char* sprite) {
 }
 
 void draw_number(double x, double y, const std::string& s, bw::gfx::HAlign h) {
-    bw::gfx::Font* f = bw::Assets::get().font(Lang_GetFont("dotumche"));
+    bw::gfx::Font* f = bw::Assets::get().font(Lang_GetFont("mono_dialog"));
     if (!f) return;
     bw::gfx::Canvas& c = bw::rt().canvas();
     c.set_halign(h);

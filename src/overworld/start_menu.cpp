@@ -15,6 +15,7 @@
 #include "presentation/console.h"
 #include "presentation/glyph.h"
 #include "presentation/lang.h"
+#include "presentation/pixel_font.h"
 #include "presentation/screen_services.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
@@ -96,19 +97,7 @@ void set_override(double id, double colour) {
     }
 }
 
-bw::gfx::Font* caption_font() {
-    bw::Assets& a = bw::Assets::get();
-    int id = a.font_id("font_crypt_of_tomorrow");
-    if (id < 0) {
-        auto f = std::make_shared<bw::gfx::Font>();
-        if (!f->load_file(bw::resolve_read("fonts/unifont.otf"), 16, true)) {
-            Console_OutputLine("Caption font \"fonts/unifont.otf\" could not be loaded: " + f->error());
-            f->make_placeholder();
-        }
-        id = a.add_font(f, "font_crypt_of_tomorrow");
-    }
-    return a.font(id);
-}
+bw::gfx::Font* caption_font() { return PixelFont("font_small", 16); }
 
 bw::gfx::Font* name_font() { return bw::Assets::get().font(Lang_GetFont(Lang_GetString("font.menu.0"))); }
 

@@ -13,6 +13,7 @@
 #include "overworld/char_player.h"
 #include "overworld/ui_common.h"
 #include "presentation/lang.h"
+#include "presentation/pixel_font.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
@@ -34,16 +35,7 @@ std::string num(double v) { return bw::format_number(v); }
 std::string flag_num(int slot) { return num(Flag_Get(FLAG_TYPE_STATIC, slot).num()); }
 
 // The small statistics font: the one shipped pixel face, shared with the other interface texts.
-bw::gfx::Font* small_font() {
-    bw::Assets& a = bw::Assets::get();
-    int id = a.font_id("font_crypt_of_tomorrow");
-    if (id < 0) {
-        auto f = std::make_shared<bw::gfx::Font>();
-        if (!f->load_file(bw::resolve_read("fonts/unifont.otf"), 16, true)) f->make_placeholder();
-        id = a.add_font(f, "font_crypt_of_tomorrow");
-    }
-    return a.font(id);
-}
+bw::gfx::Font* small_font() { return PixelFont("font_small", 16); }
 
 }  // namespace
 

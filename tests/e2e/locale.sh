@@ -29,7 +29,7 @@ keys=(
 # Checks of one loaded language: every key, then the two font keys the game draws with.
 checks() {
   for k in "${keys[@]}"; do echo "@3 Lang_GetString \"$k\""; done
-  echo '@3 Lang_IsFontExists "dotumche"'
+  echo '@3 Lang_IsFontExists "mono_dialog"'
   echo '@3 Lang_IsFontExists $"!Lang_GetString \"font.menu.0\""'
 }
 {
