@@ -83,8 +83,9 @@ TEST_F(CannonTest, BeamHurtsWhileWideAndUntilItsAlphaDropsToPointEight) {
     b->x2 = 1;
     b->image_xscale = 0;
     b->set_direction(270);
+    const int beam = b->id;  // the beam is freed once it ends: keep its id, not the pointer
     int hurt = 0, last_hurt = -1, age = 0;
-    for (; age < 60 && bw::instance_exists(b->id); ++age) {
+    for (; age < 60 && bw::instance_exists(beam); ++age) {
         _inv = 0;
         const double before = hp();
         const double alpha = b->image_alpha;

@@ -138,8 +138,9 @@ TEST_F(EffectsTest, RoundBoardTakesOverTheSquareAndGivesItBack) {
     EXPECT_FALSE(r->in_mask(300 + 58, 310 + 38));
     r->bx = 1;
     EXPECT_TRUE(r->in_mask(300 + 58, 310 + 38));
+    const int round = r->id;
     frame();
-    EXPECT_FALSE(bw::instance_exists(r->id));
+    EXPECT_FALSE(bw::instance_exists(round));
     EXPECT_EQ(board->alpha + board->alpha_bg + board->alpha_frame, 3);
 }
 
@@ -173,15 +174,16 @@ TEST_F(EffectsTest, HandCatchesTheBlueSoulKeepsItsLookAndKillsItOnTheFloor) {
 }
 
 TEST_F(EffectsTest, FadingEffectsLastTheirFrames) {
-    texiao_sbw* wave = bw::instance_create<texiao_sbw>(0, 0);
-    jxtexiao* spark = bw::instance_create<jxtexiao>(0, 0);
+    // Ids, not pointers: an effect that ends is freed.
+    const int wave = bw::instance_create<texiao_sbw>(0, 0)->id;
+    const int spark = bw::instance_create<jxtexiao>(0, 0)->id;
     frames(20);
-    EXPECT_FALSE(bw::instance_exists(spark->id));
-    EXPECT_TRUE(bw::instance_exists(wave->id));
+    EXPECT_FALSE(bw::instance_exists(spark));
+    EXPECT_TRUE(bw::instance_exists(wave));
     frames(19);
-    EXPECT_TRUE(bw::instance_exists(wave->id));
+    EXPECT_TRUE(bw::instance_exists(wave));
     frame();
-    EXPECT_FALSE(bw::instance_exists(wave->id));
+    EXPECT_FALSE(bw::instance_exists(wave));
 }
 
 TEST_F(EffectsTest, ScreenSlideWrapsAround) {
