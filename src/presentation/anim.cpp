@@ -44,6 +44,16 @@ double bounce_out(double x, double c) {
     return c * (7.5625 * x * x + 0.984375);
 }
 
+// The amplitude rule: an amplitude below the change takes the change, with a quarter-period
+// phase; `a` is updated in place.
+double elastic_phase(double c, double p, double& a) {
+    if (a == 0 || a < std::fabs(c)) {
+        a = c;
+        return p / 4;
+    }
+    return p / kTwoPi * std::asin(c / a);
+}
+
 double elastic(int ease, double t, double b, double c, double d, double a, double p) {
     if (t == 0) return b;
     const double u = t / d;
@@ -51,26 +61,14 @@ double elastic(int ease, double t, double b, double c, double d, double a, doubl
         const double v = 2 * u;
         if (v == 2) return b + c;
         if (p == 0) p = d * 0.44999999999999996;
-        double s;
-        if (a == 0 || a < std::fabs(c)) {
-            a = c;
-            s = p / 4;
-        } else {
-            s = p / kTwoPi * std::asin(c / a);
-        }
+        const double s = elastic_phase(c, p, a);
         const double w = v - 1;
         if (w < 0) return -0.5 * (a * std::pow(2, 10 * w) * std::sin((w * d - s) * kTwoPi / p)) + b;
         return a * std::pow(2, -10 * w) * std::sin((w * d - s) * kTwoPi / p) * 0.5 + c + b;
     }
     if (u == 1) return b + c;
     if (p == 0) p = d * 0.3;
-    double s;
-    if (a == 0 || a < std::fabs(c)) {
-        a = c;
-        s = p / 4;
-    } else {
-        s = p / kTwoPi * std::asin(c / a);
-    }
+    const double s = elastic_phase(c, p, a);
     if (ease == ANIM_EASE_IN) {
         const double w = u - 1;
         return -(a * std::pow(2, 10 * w) * std::sin((w * d - s) * kTwoPi / p)) + b;

@@ -16,17 +16,9 @@
 
 namespace {
 
-class DemoTest : public bwtest::GameTest {
+class DemoTest : public bwtest::ConsoleGameTest {
 protected:
-    DemoTest() : GameTest("demo") {}
-    void SetUp() override {
-        bw::attach_console_window(&sink);
-        GameTest::SetUp();
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        bw::attach_console_window(nullptr);
-    }
+    DemoTest() : ConsoleGameTest("demo") {}
     std::vector<uint8_t> stored() {
         std::vector<uint8_t> b;
         const bw::value v = Flag_Get(FLAG_TYPE_DEMO, FLAG_DEMO_DATA, bw::value(""));
@@ -41,7 +33,6 @@ protected:
             if (l.find(part) != std::string::npos) return true;
         return false;
     }
-    bwtest::LineSink sink;
 };
 
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {

@@ -20,17 +20,9 @@ namespace {
 
 constexpr double kWhite = 16777215, kYellow = 65535, kDarkGrey = 4210752;
 
-class StartMenuTest : public bwtest::GameTest {
+class StartMenuTest : public bwtest::ConsoleGameTest {
 protected:
-    StartMenuTest() : GameTest("start_menu") {}
-    void SetUp() override {
-        bw::attach_console_window(&sink);
-        GameTest::SetUp();
-    }
-    void TearDown() override {
-        GameTest::TearDown();
-        bw::attach_console_window(nullptr);
-    }
+    StartMenuTest() : ConsoleGameTest("start_menu") {}
     void open() {
         bw::rt().room_goto(bw::rt().room_find("room_menu"));
         frame();
@@ -62,7 +54,6 @@ protected:
             if (s == l) return true;
         return false;
     }
-    bwtest::LineSink sink;
     menu* m = nullptr;
 };
 

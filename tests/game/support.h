@@ -72,4 +72,19 @@ private:
     TempWorkDir work_;
 };
 
+// The game as above, with a console attached from before the first frame whose lines `sink` keeps.
+class ConsoleGameTest : public GameTest {
+protected:
+    explicit ConsoleGameTest(const std::string& tag) : GameTest(tag) {}
+    void SetUp() override {
+        bw::attach_console_window(&sink);
+        GameTest::SetUp();
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        bw::attach_console_window(nullptr);
+    }
+    LineSink sink;
+};
+
 }  // namespace bwtest
