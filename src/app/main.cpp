@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/boot.h"
+#include "core/game_settings.h"
 #include "gfx/image.h"
 #include "platform/audio_device.h"
 #include "platform/window.h"
@@ -249,15 +250,24 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The player's settings hold before the first frame, headless too.
+    Settings_Load();
+
     bw::platform::Window window;
     bw::platform::AudioDevice audio;
+    int applied_w = 0, applied_h = 0;  // the window size last asked of the backend
     if (!o.headless) {
         std::string err;
-        if (!window.open(640, 480, "Bramblewick", &err)) {
+        applied_w = 640 * std::max(1, Settings().scale);
+        applied_h = 480 * std::max(1, Settings().scale);
+        if (!window.open(applied_w, applied_h, "Bramblewick", &err)) {
             std::fprintf(stderr, "bramblewick: %s\n", err.c_str());
             return 1;
         }
         if (!audio.open(&err)) std::fprintf(stderr, "bramblewick: no sound (%s)\n", err.c_str());
+        int dw = 0, dh = 0;
+        window.display_size(dw, dh);
+        Settings_SetDisplaySize(dw, dh);
     }
 
     bw::Runtime& rt = bw::rt();
@@ -301,9 +311,18 @@ int main(int argc, char** argv) {
             if (rt.fullscreen_changed) {
                 window.set_fullscreen(rt.fullscreen);
                 rt.fullscreen_changed = false;
+                // Back from fullscreen, the window takes the size the game asks for now.
+                if (!rt.fullscreen) applied_w = applied_h = 0;
+            }
+            const int want_w = rt.window_w * std::max(1, rt.window_scale);
+            const int want_h = rt.window_h * std::max(1, rt.window_scale);
+            if (!rt.fullscreen && (want_w != applied_w || want_h != applied_h)) {
+                window.set_window_size(want_w, want_h);
+                applied_w = want_w;
+                applied_h = want_h;
             }
             window.present(rt.present_image());
-            window.wait_frame(rt.game_speed());
+            window.wait_frame(Settings_FrameRate());
             ++fps_frames;
             auto now = std::chrono::steady_clock::now();
             double secs = std::chrono::duration<double>(now - fps_t0).count();
