@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/input_map.h"
@@ -164,13 +166,16 @@ bool Settings_Parse(const std::string& text, GameSettings& out, std::string& why
 
 bool Settings_Load() {
     Settings() = GameSettings{};
-    std::string text;
-    if (!bw::file_exists(SETTINGS_FILE) || !bw::read_file(bw::resolve_write(SETTINGS_FILE), text)) return true;
+    // The work folder's file only: settings are the player's, never shipped beside the game.
+    const std::string path = bw::resolve_write(SETTINGS_FILE);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
     std::string why;
     if (Settings_Parse(text, Settings(), why)) return true;
     // Keep the damaged file for whoever wants to look at it; the next save starts clean.
     std::error_code ec;
-    const std::string path = bw::resolve_write(SETTINGS_FILE);
     std::filesystem::rename(path, path + ".damaged", ec);
     notice(std::string(SETTINGS_FILE) + " is damaged (" + why + "); using the default settings" +
            (ec ? "" : ", the file is kept as " + std::string(SETTINGS_FILE) + ".damaged"));
