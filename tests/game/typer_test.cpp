@@ -312,6 +312,18 @@ TEST_F(TyperTest, LayoutAdvancesBreaksAndHeight) {
     bw::gfx::Font* b = bw::Assets::get().font(TyperFonts_Group(0).slot[1].font);
     EXPECT_EQ(glyphs()[1]->x, b->advance(U'\u4E2D') + 2);
     EXPECT_EQ(w->height, 0);
+    // An ideographic space: as an ordinary space while spaces are skipped, its own full width
+    // (a wide glyph's, not a space's) when typed as itself.
+    bw::gfx::Font* a0 = bw::Assets::get().font(TyperFonts_Group(0).slot[0].font);
+    for (bool skip : {true, false}) {
+        bw::instance_destroy(w);
+        w = make(std::string("{instant true}") + (skip ? "" : "{skip_space false}") + "\xE3\x80\x80" "a");
+        frame();
+        ASSERT_EQ(glyphs().size(), 1u) << skip;
+        const double want = skip ? a0->advance(U' ') : b->advance(U'\u3000') + 2;
+        EXPECT_EQ(glyphs()[0]->x, want) << (skip ? "skipping" : "not skipping");
+        EXPECT_GT(b->advance(U'\u3000'), a0->advance(U' '));
+    }
 }
 
 TEST_F(TyperTest, ClearEndAndFollow) {

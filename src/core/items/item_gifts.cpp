@@ -11,7 +11,7 @@ public:
         _name = _name_short = _name_short_serious = "Oskel";
     }
     void on_user(int hook) override {
-        if (hook == ITEM_EVENT_USE) consume("* 你吃掉了Oskel。&  它在你肚子里讲了个冷笑话，&  你回复了114 HP。", [] { Player_Heal(114); });
+        if (hook == ITEM_EVENT_USE) consume("* Oskel在你肚子里讲了个冷笑话。", [] { Player_Heal(114); });
         item::on_user(hook);
     }
 };
