@@ -166,6 +166,7 @@ void TypeRegistry::finalize() {
         for (const ObjectType* p : chain) by_id_.at(p->id).family.push_back(id);
     }
     for (auto& [id, t] : by_id_) std::sort(t.family.begin(), t.family.end());
+    ++generation_;
     done_ = true;
 }
 

@@ -78,6 +78,8 @@ public:
     int id_of(std::type_index cls) const;
     const std::vector<int>& all_ids() const { return order_; }
     bool is_family(int type, int base) const;  // type == base or base is an ancestor of type
+    // Grows whenever the tables are rebuilt: a FieldDef pointer kept from an older generation is stale.
+    unsigned generation() const { return generation_; }
 
 private:
     std::vector<ObjectType> pending_;
@@ -86,6 +88,7 @@ private:
     std::unordered_map<std::type_index, int> by_cls_;
     std::vector<int> order_;
     bool done_ = false;
+    unsigned generation_ = 0;
 };
 
 // A type's id by name; kNone when no type has that name.
