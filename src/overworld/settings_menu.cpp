@@ -327,6 +327,15 @@ void settings_menu::step_waiting() {
     }
 }
 
+bool settings_menu::move_row(double& choice, int rows) {
+    const int dir = pressed(INPUT_DOWN) ? 1 : pressed(INPUT_UP) ? -1 : 0;
+    if (dir == 0) return false;
+    choice = (int(choice) + dir + rows) % rows;  // the list wraps round
+    bw_ui::sound("snd_menu_switch");
+    rebuild();
+    return true;
+}
+
 void settings_menu::step_main() {
     const int row = int(_choice);
     const bool moved = bw::mouse_x() != _mouse_x || bw::mouse_y() != _mouse_y;
@@ -352,15 +361,8 @@ void settings_menu::step_main() {
         }
         return;
     }
-    if (pressed(INPUT_DOWN)) {
-        _choice = (row + 1) % SETTINGS_ROWS;
-        bw_ui::sound("snd_menu_switch");
-        rebuild();
-    } else if (pressed(INPUT_UP)) {
-        _choice = (row + SETTINGS_ROWS - 1) % SETTINGS_ROWS;
-        bw_ui::sound("snd_menu_switch");
-        rebuild();
-    } else if (pressed(INPUT_RIGHT)) {
+    if (move_row(_choice, SETTINGS_ROWS)) return;
+    if (pressed(INPUT_RIGHT)) {
         change(row, 1);
     } else if (pressed(INPUT_LEFT)) {
         change(row, -1);
@@ -386,15 +388,8 @@ void settings_menu::step_controls() {
         activate_controls(hover, hover_col);
         return;
     }
-    if (pressed(INPUT_DOWN)) {
-        _choice_ctl = (row + 1) % SETTINGS_CTL_ROWS;
-        bw_ui::sound("snd_menu_switch");
-        rebuild();
-    } else if (pressed(INPUT_UP)) {
-        _choice_ctl = (row + SETTINGS_CTL_ROWS - 1) % SETTINGS_CTL_ROWS;
-        bw_ui::sound("snd_menu_switch");
-        rebuild();
-    } else if (pressed(INPUT_RIGHT) || pressed(INPUT_LEFT)) {
+    if (move_row(_choice_ctl, SETTINGS_CTL_ROWS)) return;
+    if (pressed(INPUT_RIGHT) || pressed(INPUT_LEFT)) {
         _column = pressed(INPUT_RIGHT) ? 1 : 0;
         bw_ui::sound("snd_menu_switch");
         rebuild();

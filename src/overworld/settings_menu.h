@@ -46,6 +46,8 @@ private:
     void step_main();
     void step_controls();
     void step_waiting();
+    // Up and down move `choice` through `rows`; true when they did.
+    bool move_row(double& choice, int rows);
     void activate_main(int row);
     void activate_controls(int row, int column);
     void notice(const std::string& text, bool bad);
