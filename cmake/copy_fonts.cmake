@@ -1,7 +1,8 @@
-# Copies the system font files the game uses beside the binary (fonts-unifont, fonts-dejavu-core).
+# Copies the system font files the game uses beside the binary (fonts-unifont, fonts-dejavu-core,
+# xfonts-wqy).
 file(MAKE_DIRECTORY ${DEST})
 foreach(f /usr/share/fonts/opentype/unifont/unifont.otf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-          /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+          /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf /usr/share/fonts/X11/misc/wenquanyi_9pt.pcf)
   if(EXISTS ${f})
     file(COPY ${f} DESTINATION ${DEST})
   else()
