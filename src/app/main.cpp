@@ -255,12 +255,10 @@ int main(int argc, char** argv) {
 
     bw::platform::Window window;
     bw::platform::AudioDevice audio;
-    int applied_w = 0, applied_h = 0;  // the window size last asked of the backend
     if (!o.headless) {
         std::string err;
-        applied_w = 640 * std::max(1, Settings().scale);
-        applied_h = 480 * std::max(1, Settings().scale);
-        if (!window.open(applied_w, applied_h, "Bramblewick", &err)) {
+        const int scale = std::max(1, Settings().scale);
+        if (!window.open(640 * scale, 480 * scale, "Bramblewick", &err)) {
             std::fprintf(stderr, "bramblewick: %s\n", err.c_str());
             return 1;
         }
@@ -308,19 +306,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bramblewick: screenshot %s: %s\n", it->second.c_str(), err.c_str());
         }
         if (!o.headless) {
-            if (rt.fullscreen_changed) {
-                window.set_fullscreen(rt.fullscreen);
-                rt.fullscreen_changed = false;
-                // Back from fullscreen, the window takes the size the game asks for now.
-                if (!rt.fullscreen) applied_w = applied_h = 0;
-            }
-            const int want_w = rt.window_w * std::max(1, rt.window_scale);
-            const int want_h = rt.window_h * std::max(1, rt.window_scale);
-            if (!rt.fullscreen && (want_w != applied_w || want_h != applied_h)) {
-                window.set_window_size(want_w, want_h);
-                applied_w = want_w;
-                applied_h = want_h;
-            }
+            // The border and the window scale set the size, F4 and the settings fullscreen.
+            rt.fullscreen_changed = false;
+            const int scale = std::max(1, rt.window_scale);
+            window.follow_size(rt.window_w * scale, rt.window_h * scale, rt.fullscreen);
             window.present(rt.present_image());
             window.wait_frame(Settings_FrameRate());
             ++fps_frames;
