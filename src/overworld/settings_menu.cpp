@@ -25,10 +25,10 @@ namespace {
 
 constexpr double kWhite = 16777215, kYellow = 65535, kGreyLight = 12632256, kGrey = 8421504, kRed = 255;
 
-// First page: rows from y 76, 38 apart; labels at x 96, values at x 352.
-constexpr double kMainTop = 76, kMainPitch = 38, kLabelX = 96, kValueX = 352;
-// Controls page: rows from y 108, 34 apart; keyboard column at x 264, gamepad column at x 456.
-constexpr double kCtlTop = 108, kCtlPitch = 34, kCtlLabelX = 72, kKeyX = 264, kPadX = 456;
+constexpr double kMainTop = SETTINGS_MAIN_TOP, kMainPitch = SETTINGS_MAIN_PITCH, kLabelX = SETTINGS_LABEL_X,
+                 kValueX = SETTINGS_VALUE_X;
+constexpr double kCtlTop = SETTINGS_CTL_TOP, kCtlPitch = SETTINGS_CTL_PITCH, kCtlLabelX = SETTINGS_CTL_LABEL_X,
+                 kKeyX = SETTINGS_KEY_X, kPadX = SETTINGS_PAD_X;
 constexpr double kNoticeY = 418, kHintY = 448;
 
 constexpr std::array<const char*, SETTINGS_ROWS> kMainKeys = {
@@ -434,8 +434,8 @@ void settings_menu::on_draw_gui() {
         c.set_colour(0xFFFFFF);
     } else {
         const double x = _column == 0 ? kKeyX : kPadX;
-        if (_choice_ctl < SETTINGS_CTL_DEFAULTS) bw_ui::cursor(x - 30, kCtlTop + kCtlPitch * _choice_ctl + 8);
-        else bw_ui::cursor(kCtlLabelX - 30, kCtlTop + kCtlPitch * _choice_ctl + 8);
+        const double cx = _choice_ctl < SETTINGS_CTL_DEFAULTS ? x : kCtlLabelX;
+        bw_ui::cursor(cx - SETTINGS_CURSOR_GAP, kCtlTop + kCtlPitch * _choice_ctl + 8);
         // A rule under the column heads.
         c.set_colour(0x404040);
         c.draw_rectangle(kCtlLabelX, kCtlTop - 12, 600, kCtlTop - 11);

@@ -2,6 +2,7 @@
 // controller's hold-to-quit and lasting touch overlay.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -127,10 +128,6 @@ protected:
         bw::rt().room_goto(bw::rt().room_find("room_settings"));
         frame();
         return bw::instance_first<settings_menu>();
-    }
-    void press(int key) {
-        frame({{InputKind::KeyDown, key}});
-        frame({{InputKind::KeyUp, key}});
     }
     // Every text the screen shows, in creation order.
     static std::vector<std::string> texts(settings_menu* m) {
@@ -263,4 +260,95 @@ TEST_F(SettingsGame, TheTouchOverlayLastsAcrossRoomChanges) {
     EXPECT_EQ(bw::instance_number<Mobilekey>(), 1);
     press(bw::vk::backspace);  // one press turns it off again
     EXPECT_EQ(bw::instance_number<Mobilekey>(), 0);
+}
+
+// Every text of both pages, in every shipped language, stays on the screen and in its column:
+// labels end before the values (and the soul cursor) start, keyboard cells before the gamepad
+// column, the notice above the hint. Each state is checked as the player would reach it.
+TEST_F(SettingsGame, EveryTextStaysInsideItsColumnInEveryLanguage) {
+    struct Box { double x, y, w; std::string text; };
+    auto boxes = [](settings_menu* m) {
+        std::vector<Box> out;
+        for (double id : m->_texts)
+            if (auto* t = bw::as<text_typer>(bw::rt().find(int(id)))) out.push_back({t->x, t->y, t->width, t->text});
+        return out;
+    };
+    auto check = [&](settings_menu* m, const std::string& state) {
+        SCOPED_TRACE(Settings().language + ": " + state);
+        const bool main = m->_page == SETTINGS_PAGE_MAIN;
+        const double top = main ? SETTINGS_MAIN_TOP : SETTINGS_CTL_TOP;
+        const double pitch = main ? SETTINGS_MAIN_PITCH : SETTINGS_CTL_PITCH;
+        const int rows = main ? SETTINGS_ROWS : SETTINGS_CTL_ROWS;
+        double hint_y = 480, notice_y = 0, last_row_y = 0;
+        for (const Box& b : boxes(m)) {
+            SCOPED_TRACE(b.text);
+            EXPECT_GE(b.x, 8);
+            EXPECT_LE(b.x + b.w, 632);
+            EXPECT_LE(b.y, 472 - 16);
+            const int row = int(std::floor((b.y - top) / pitch));
+            const bool on_row = b.y >= top && row < rows && b.y == top + pitch * row;
+            if (main && on_row && b.x == SETTINGS_LABEL_X) {
+                EXPECT_LE(b.x + b.w, SETTINGS_VALUE_X - 8);
+            }
+            if (!main && on_row && row < SETTINGS_CTL_DEFAULTS && b.x == SETTINGS_CTL_LABEL_X) {
+                EXPECT_LE(b.x + b.w, SETTINGS_KEY_X - SETTINGS_CURSOR_GAP - 4);
+            }
+            if (!main && on_row && row < SETTINGS_CTL_DEFAULTS && b.x == SETTINGS_KEY_X) {
+                EXPECT_LE(b.x + b.w, SETTINGS_PAD_X - SETTINGS_CURSOR_GAP - 4);
+            }
+            if (on_row) last_row_y = std::max(last_row_y, b.y);
+            if (!on_row && b.y > 400 && b.x != SETTINGS_LABEL_X - 32) hint_y = b.y;
+            if (b.x == SETTINGS_LABEL_X - 32) notice_y = b.y;
+        }
+        // Rows are two glyphs tall (32 px), the notice and the hint one (16 px and its leading).
+        if (notice_y > 0) {
+            EXPECT_GE(notice_y, last_row_y + 32);
+            EXPECT_GE(hint_y, notice_y + 19);
+        }
+        EXPECT_GE(hint_y, last_row_y + 32);
+    };
+    const auto keys = Settings_Defaults().keys;
+    for (const char* lang : {"chinese", "english"}) {
+        Settings() = GameSettings{};
+        Settings().language = lang;
+        Settings().scale = 2;
+        Settings().border = true;  // the widest window value
+        Settings_ApplyLanguage();
+        settings_menu* m = open();
+        ASSERT_NE(m, nullptr);
+        for (int r = 0; r < SETTINGS_ROWS; ++r) {
+            check(m, "row " + std::to_string(r));
+            press(bw::vk::down);
+        }
+        m->_choice = SETTINGS_ROW_CONTROLS;
+        press(bw::vk::enter);
+        ASSERT_EQ(m->_page, SETTINGS_PAGE_CONTROLS);
+        for (int r = 0; r < SETTINGS_CTL_ROWS; ++r) {
+            for (int col : {0, 1}) {
+                press(col ? bw::vk::right : bw::vk::left);
+                check(m, "controls row " + std::to_string(r) + " column " + std::to_string(col));
+                if (r >= SETTINGS_CTL_DEFAULTS) continue;
+                press(bw::vk::enter);
+                check(m, "waiting on row " + std::to_string(r) + " column " + std::to_string(col));
+                press(bw::vk::escape);
+                check(m, "kept");
+            }
+            press(bw::vk::down);
+        }
+        // The notices: each other input named as the owner, a reserved key, a new key, the defaults.
+        m->_choice_ctl = 0;
+        m->_column = 0;
+        for (int input = 0; input < SETTINGS_INPUTS; ++input) {
+            if (input == INPUT_CONFIRM) continue;
+            m->bind(keys[size_t(input)].front());
+            check(m, "taken by input " + std::to_string(input));
+        }
+        m->bind('B');
+        check(m, "reserved");
+        m->bind('Q');
+        check(m, "bound");
+        m->_choice_ctl = SETTINGS_CTL_DEFAULTS;
+        press('Q');
+        check(m, "restored");
+    }
 }
