@@ -129,7 +129,7 @@ Glyph Font::placeholder_glyph(char32_t cp) const {
     return g;
 }
 
-bool Font::load_file(const std::string& path, int px, bool mono) {
+bool Font::load_file(const std::string& path, int px, bool mono, int face_index) {
     make_placeholder();
     error_.clear();
     name_ = path;
@@ -137,7 +137,7 @@ bool Font::load_file(const std::string& path, int px, bool mono) {
     if (!lib) { error_ = "font: FreeType could not start"; return false; }
     if (px <= 0) { error_ = "font: bad pixel size for " + path; return false; }
     auto holder = std::make_unique<FaceHolder>();
-    if (FT_New_Face(lib, path.c_str(), 0, &holder->face) != 0) {
+    if (FT_New_Face(lib, path.c_str(), FT_Long(std::max(0, face_index)), &holder->face) != 0) {
         holder->face = nullptr;
         error_ = "font: cannot open or read " + path + "; using the placeholder";
         return false;

@@ -34,8 +34,9 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // A FreeType face at `px` pixels. On failure: false, `error()` says why, the font is the placeholder.
-    bool load_file(const std::string& path, int px, bool mono = false);
+    // A FreeType face at `px` pixels (`face_index` picks one face of a collection). On failure: false,
+    // `error()` says why, the font is the placeholder.
+    bool load_file(const std::string& path, int px, bool mono = false, int face_index = 0);
     // Frames of `s` are glyphs: for the code points of `string_map` in order (UTF-8), or, when the
     // map is empty, `first`, `first`+1, ... Proportional glyphs are as wide as their opaque columns
     // (a frame with none keeps the full width); `separation` pixels are added after every glyph.
