@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/window.h"
 
@@ -10,25 +11,21 @@ TEST(Window, FollowsTheAskedSizeAndKeepsItAcrossFullscreen) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     bw::platform::Window w;
     ASSERT_TRUE(w.open(640, 480, "test"));
-    int ww = 0, wh = 0;
-    w.window_size(ww, wh);
-    EXPECT_EQ(ww, 640);
-    EXPECT_EQ(wh, 480);
+    auto size = [&w] {
+        int ww = 0, wh = 0;
+        w.window_size(ww, wh);
+        return std::make_pair(ww, wh);
+    };
+    EXPECT_EQ(size(), std::make_pair(640, 480));
 
     w.follow_size(960, 540, false);  // the border turned on
-    w.window_size(ww, wh);
-    EXPECT_EQ(ww, 960);
-    EXPECT_EQ(wh, 540);
+    EXPECT_EQ(size(), std::make_pair(960, 540));
 
     w.follow_size(960, 540, true);
     w.follow_size(1920, 1080, true);  // a scale chosen while fullscreen waits for the window
     w.follow_size(1920, 1080, false);
-    w.window_size(ww, wh);
-    EXPECT_EQ(ww, 1920);
-    EXPECT_EQ(wh, 1080);
+    EXPECT_EQ(size(), std::make_pair(1920, 1080));
 
     w.follow_size(640, 480, false);  // the border off again
-    w.window_size(ww, wh);
-    EXPECT_EQ(ww, 640);
-    EXPECT_EQ(wh, 480);
+    EXPECT_EQ(size(), std::make_pair(640, 480));
 }
