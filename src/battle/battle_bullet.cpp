@@ -5,7 +5,7 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/player.h"
 #include "core/world.h"
 #include "gfx/canvas.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "runtime/api.h"
 #include "runtime/scripts.h"
