@@ -9,6 +9,7 @@
 #include "gfx/canvas.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
+#include "presentation/message_box.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -53,7 +54,7 @@ void gameover::on_create() {
     tmd = 0;
     die += 1;
     // Written before the break starts, so a quit during the animation still counts the death.
-    if (!Dravik_WriteCounters()) Console_OutputLine("Game over: the counters file could not be written.");
+    if (!Dravik_WriteCounters()) MessageBox_Show("Game over: the counters file could not be written.");
     alarm[0] = 40;
 }
 

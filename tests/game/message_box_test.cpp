@@ -1,0 +1,61 @@
+// The in-game message box: shown over the last picture, it holds the whole game until confirmed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support.h"
+
+#include "presentation/message_box.h"
+#include "runtime/api.h"
+
+namespace {
+
+class step_counter : public bw::Instance {
+public:
+    int steps = 0;
+    void on_step() override { ++steps; }
+};
+const bool counter_registered = bw::register_type<step_counter, bw::Instance>("test_step_counter", nullptr);
+
+class MessageBoxTest : public bwtest::ConsoleGameTest {
+protected:
+    MessageBoxTest() : ConsoleGameTest("message_box") {}
+    // White pixels along the screen's middle row: the box's frame crosses it twice.
+    static int white_on_middle_row() {
+        const bw::gfx::Image& img = bw::rt().game_image();
+        int n = 0;
+        for (int x = 0; x < img.w; ++x) n += (img.at(x, 240) & 0xFFFFFFu) == 0xFFFFFFu;
+        return n;
+    }
+    bool said(const std::string& line) const {
+        return std::find(sink.lines.begin(), sink.lines.end(), line) != sink.lines.end();
+    }
+};
+
+TEST_F(MessageBoxTest, HoldsTheGameUntilEachBoxIsConfirmed) {
+    step_counter* c = bw::instance_create<step_counter>(0, 0);
+    c->persistent = true;
+    frame();
+    const int before = c->steps;
+    MessageBox_Show("ERROR:\nAttempt to goto an unexisting room 7");
+    MessageBox_Show("Second");
+    EXPECT_TRUE(said("ERROR:"));
+    EXPECT_TRUE(said("Attempt to goto an unexisting room 7"));
+    EXPECT_TRUE(said("Second"));
+
+    frames(10);
+    EXPECT_EQ(c->steps, before) << "the game stepped under the box";
+    EXPECT_EQ(MessageBox_IsShown(), 1);
+    EXPECT_GE(white_on_middle_row(), 6) << "no box frame on screen";
+
+    press('Z');  // closes the first; the second follows at once
+    EXPECT_EQ(MessageBox_IsShown(), 1);
+    EXPECT_EQ(c->steps, before);
+    press(bw::vk::enter);
+    EXPECT_EQ(MessageBox_IsShown(), 0);
+    EXPECT_EQ(c->steps, before + 1) << "the key's release frame runs the game again";
+    frame();
+    EXPECT_EQ(c->steps, before + 2);
+}
+
+}  // namespace
