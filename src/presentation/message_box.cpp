@@ -10,6 +10,7 @@
 #include "gfx/image.h"
 #include "presentation/console.h"
 #include "presentation/pixel_font.h"
+#include "runtime/object.h"
 #include "runtime/runtime.h"
 #include "runtime/scripts.h"
 
@@ -54,6 +55,10 @@ public:
         } else {
             screen.px = frozen_.px;
         }
+        // The touch overlay turns fingers into key presses in its step; it keeps stepping under the
+        // box, so its confirm button closes the box as the keys do.
+        if (const bw::ObjectType* t = bw::TypeRegistry::get().find("Mobilekey"))
+            r.each(t->id, [](bw::Instance* i) { i->on_step(); });
         // A confirm that opens the box in its frame must not also close it.
         if (opened_ && Input_IsPressed(INPUT_CONFIRM)) {
             queue_.pop_front();
