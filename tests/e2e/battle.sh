@@ -2,20 +2,9 @@
 # Headless battle with the plain enemy of encounter 1, looked at as the player sees it: the opening
 # menu, the FIGHT aim bar and its flow back to the menu, a victory's result text and the room it
 # leaves the battle in, and a flight whose soul runs off before the screen fades to black.
-set -u
-bin=$1
-probe=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 # The board's inside, clear of its frame.
 board="40 258 600 382"
-# Changes of room, battle state and menu, one "frame:room,state,menu" a line.
-changes() {
-    sed -E 's/^\{"frame":([0-9]+),"room":"([a-z_0-9]+)".*"battle_state":(-?[0-9]+).*"menu":(-?[0-9]+).*/\1:\2,\3,\4/' "$1" |
-        awk -F: '$2 != last { print; last = $2 }'
-}
-first() { changes "$1" | grep -m1 ":$2\$" | cut -d: -f1; }
 
 printf 'Encounter_Start 1 0 0\n' > "$tmp/c.txt"
 

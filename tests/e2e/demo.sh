@@ -2,12 +2,7 @@
 # Headless demo: a battle recorded from the console (confirm through FIGHT, a held LEFT in the menu)
 # is saved to the demo file; a second run with no input of its own plays it back and the player
 # sees the same battle: the same states frame by frame and the same pictures under the demo marks.
-set -u
-bin=$1
-probe=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 
 {
     echo 'Encounter_Start 1 0 0'

@@ -2,12 +2,7 @@
 # Headless game over: HP set to 0 in battle sends the soul to the game-over room, which counts the
 # death in dravik.sav before anything else, shows the cracked soul, then the picture and the closing
 # text with its last word (not its full stop) in red; the restart key adds to the restart counter and starts afresh.
-set -u
-bin=$1
-probe=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 
 mkdir -p "$tmp/d"
 printf '2\n5\n' > "$tmp/d/dravik.sav"  # two deaths and five restarts so far

@@ -2,12 +2,7 @@
 # Headless start menu: a first run names the player and fades into the overworld; a save whose room
 # is gone makes continue report it in a message box over the frozen menu, which confirm closes; the
 # continue screen shows the saved summary over a cave floor that fades into the dark.
-set -u
-bin=$1
-probe=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 
 # Title confirm at 10 reaches the menu at 71. Begin Game, type A and B, up to Quit, right twice to
 # Done, confirm; right to Yes, confirm at 170; the fade lasts 240 frames.
@@ -64,4 +59,4 @@ tail -1 "$tmp/t2.json" | grep -q '"room":"room_menu"' || fail "continue left the
 [ "$($probe "$tmp/box.png" bright 165 200 475 280 200)" -gt 500 ] || fail "no text in the box"
 [ "$($probe "$tmp/box.png" diff "$tmp/box2.png")" = 0 ] || fail "the screen moved under the box"
 [ "$($probe "$tmp/continue.png" diff "$tmp/after.png")" = 0 ] || fail "the menu is not back after the box"
-exit 0
+echo "start menu e2e ok"

@@ -2,16 +2,7 @@
 # Headless touch overlay: Backspace shows the pad and the three buttons over the title, a touch on
 # the confirm button leaves the title for the start menu; in battle the pad's right half moves the
 # button choice to ACT and the confirm button opens it.
-set -u
-bin=$1
-probe=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-changes() { # "frame:room,state,menu" whenever one of them changes
-    sed -E 's/^\{"frame":([0-9]+),"room":"([a-z_0-9]+)".*"battle_state":(-?[0-9]+).*"menu":(-?[0-9]+).*/\1:\2,\3,\4/' "$1" |
-        awk -F: '$2 != last { print; last = $2 }'
-}
+source "$(dirname "$0")/lib/common.sh"
 
 printf '5 press BACKSPACE\n12 touch 0 600 440\n14 untouch 0\n' > "$tmp/title.txt"
 "$bin" --headless --frames 90 --workdir "$tmp/a" --input "$tmp/title.txt" --trace "$tmp/a.jsonl" \
