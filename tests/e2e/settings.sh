@@ -2,11 +2,7 @@
 # Headless settings screen: switch to English, music to 30 %, confirm rebound to A, back to the start
 # menu and a new game started with A. The file keeps the choices and a second run starts with them;
 # a damaged file gives the defaults, a notice, and is kept aside.
-set -u
-bin=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 
 # Title confirm at 10 reaches the menu at 71; Settings is the second row. On the settings screen:
 # right on Language, down to Music and seven steps left, down four to Controls, into it, confirm's

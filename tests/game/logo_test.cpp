@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "boss/globals.h"
 #include "boss/logo.h"
+#include "core/fight_globals.h"
 #include "gfx/image.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
