@@ -119,11 +119,11 @@ void battle_turn_8_1::on_create() {
 // The view zooms out from the board centre: whatever the zoom, (320, 240) stays mid-screen.
 void battle_turn_8_1::centre_zoom() {
     camera* c = cam();
-    if (!_zooming || !c) return;
+    if (!_zooming || !c || c->scale_x <= 0 || c->scale_y <= 0) return;
     c->x = 320 - 320 / c->scale_x;
     c->y = 240 - 240 / c->scale_y;
     c->update_view();
-    if ((c->scale_x == 1 && c->scale_y == 1) || time >= 180) _zooming = false;
+    if (c->scale_x == 1 && c->scale_y == 1) _zooming = false;
 }
 
 void battle_turn_8_1::on_step() {
