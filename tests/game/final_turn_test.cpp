@@ -332,7 +332,7 @@ TEST_F(FinalTurnTest, TheSeaPhaseShowsItsPiecesInsideTheBoard) {
         ++arms;
         const double y = 300, x = h->x - 4 + 8 * (h->y - y) / 90;  // a point on the arm
         EXPECT_TRUE(bright(x, y)) << h->x;
-        if (h->y > 330) EXPECT_FALSE(bright(h->x, h->y)) << "a hand below the board stays hidden";
+        if (h->y > 330) { EXPECT_FALSE(bright(h->x, h->y)) << "a hand below the board stays hidden"; }
     });
     EXPECT_GE(arms, 1);
 
