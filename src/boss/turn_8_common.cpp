@@ -85,6 +85,9 @@ void add_trace_keys() {
         if (i) i->get_field("time", t);
         return t;
     });
+    // What a headless run needs to tell a survived final turn from a kept-alive one.
+    bw::rt().add_trace_key("final_gauge_level", [] { return bw::value(dravikLV); });
+    bw::rt().add_trace_key("final_debug", [] { return bw::value(debug); });
 }
 
 bool frame_counts() {
