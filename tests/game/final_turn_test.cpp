@@ -417,7 +417,8 @@ TEST_F(FinalTurnTest, EachObjectKeepsItsTrackInStep) {
     EXPECT_EQ(Vesk_DebugTrackPosition("battle_turn_8"), -1);
 }
 
-// Each track is played once: it has to be over by the time the next object's track starts.
+// Each track is played once: it lasts its phase, and is over by the time the next object starts
+// its own track 30 frames into it (the last one by the restart, which stops every sound).
 TEST_F(FinalTurnTest, EachTrackEndsByItsHandOver) {
     struct Case { const char* name; double last_frame, t0; };
     for (const Case& c : {Case{"spq_2", 2300, 150}, Case{"spq_3", 5580, 30}, Case{"spq_4", 5600, 30}}) {
@@ -429,8 +430,8 @@ TEST_F(FinalTurnTest, EachTrackEndsByItsHandOver) {
         const bw::audio::Sound s = bw::audio::synthesize(text.str(), c.name, c.name, warnings);
         EXPECT_TRUE(warnings.empty()) << warnings.front();
         const double phase = (c.last_frame - c.t0) / 60;
-        EXPECT_LE(s.seconds(), phase);
-        EXPECT_GE(s.seconds(), phase - 4) << "the music covers its phase";
+        EXPECT_LT(s.seconds(), phase + 0.5) << "the next track starts half a second after the hand-over";
+        EXPECT_GE(s.seconds(), phase) << "the music covers its phase";
     }
 }
 
