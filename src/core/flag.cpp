@@ -6,6 +6,7 @@
 
 #include "core/item.h"
 #include "presentation/console.h"
+#include "presentation/ui_input.h"
 #include "runtime/files.h"
 #include "runtime/object.h"
 #include "runtime/scripts.h"
@@ -145,6 +146,11 @@ int Flag_Uninit() {
 }
 
 const std::map<int, bw::ValueMap>* Flag_Store() { return _flag.get(); }
+
+// The typer sits under the flags; its yes/no answer lands in the temporary flag scripts read.
+const bool kChoiceSinkInstalled =
+    (ui_input::set_choice_sink([](int choice) { Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_TEXT_TYPER_CHOICE, choice); }),
+     true);
 
 BW_SCRIPT(Flag_Init);
 BW_SCRIPT(Flag_Custom);

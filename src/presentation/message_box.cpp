@@ -4,12 +4,12 @@
 #include <deque>
 #include <vector>
 
-#include "core/input_map.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "presentation/console.h"
 #include "presentation/pixel_font.h"
+#include "presentation/ui_input.h"
 #include "runtime/runtime.h"
 #include "runtime/scripts.h"
 
@@ -55,7 +55,7 @@ public:
             screen.px = frozen_.px;
         }
         // A confirm that opens the box in its frame must not also close it.
-        if (opened_ && Input_IsPressed(INPUT_CONFIRM)) {
+        if (opened_ && ui_input::pressed(INPUT_CONFIRM)) {
             queue_.pop_front();
             opened_ = false;
             if (queue_.empty()) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/world.h"
+#include "presentation/colour_names.h"
 #include "presentation/face.h"
 #include "presentation/glyph.h"
 #include "presentation/typer.h"
