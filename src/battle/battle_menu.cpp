@@ -7,6 +7,7 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_enemy.h"
+#include "battle/battle_menu_fight.h"
 #include "battle/battle_result.h"
 #include "battle/battle_soul.h"
 #include "core/flag.h"
@@ -29,11 +30,9 @@ namespace {
 
 bool whole(double v) { return std::floor(v) == v; }
 
-using bw::type_named;
-
 // User hook `hook` of every FIGHT aim instance (built elsewhere, so reached by name).
 void fight_hook(int hook) {
-    const int t = type_named("battle_menu_fight");
+    const int t = bw::type_id<battle_menu_fight>();
     if (t != bw::kNone) bw::rt().each(t, [hook](bw::Instance* i) { i->on_user(hook); });
 }
 
@@ -90,7 +89,7 @@ void open_lists(battle& b, int menu) {
     case BATTLE_MENU_FIGHT_AIM: {
         b._menu_fight_anim_time = 0;
         b._menu_fight_damage_time = 0;
-        const int base = type_named("battle_menu_fight");
+        const int base = bw::type_id<battle_menu_fight>();
         const value v = Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, -1);
         const int t = v.is_number() && whole(v.num()) ? int(v.num()) : bw::kNone;
         if (base != bw::kNone && t != bw::kNone && bw::TypeRegistry::get().find(t) &&

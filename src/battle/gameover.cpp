@@ -13,7 +13,16 @@
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleSoulBreak("spr_battle_soul_break");
+const bw::SpriteName kSprBattleSoulRed("spr_battle_soul_red");
+const bw::SpriteName kSprGameover("spr_gameover");
+const bw::SpriteName kSprGameoverShard("spr_gameover_shard");
+}  // namespace
 
 BW_REGISTER(gameover, bw::Instance) { f.add("tmd", &gameover::tmd); }
 BW_REGISTER(gameover_shard, bw::Instance) {}
@@ -26,8 +35,6 @@ const char* const kGameoverText =
     "       别在这里{effect 0}{color_text `red`}放弃。";
 
 namespace {
-
-int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
 
 void play(const char* name, bool loop = false) {
     auto& m = bw::rt().mixer();
@@ -47,7 +54,7 @@ void gameover::on_create() {
     x = Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_X).num();
     y = Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_Y).num();
     // Until it cracks the soul shows whole, where it was on the battle screen.
-    sprite_index = sprite_named("spr_battle_soul_red");
+    sprite_index = kSprBattleSoulRed.id();
     image_speed = 0;
     bw::rt().mixer().stop_all();
     bw::rt().set_game_speed(60);
@@ -61,7 +68,7 @@ void gameover::on_create() {
 void gameover::on_alarm(int timer) {
     switch (timer) {
     case 0:
-        sprite_index = sprite_named("spr_battle_soul_break");
+        sprite_index = kSprBattleSoulBreak.id();
         play("snd_break_0");
         alarm[1] = 80;
         break;
@@ -86,17 +93,17 @@ void gameover::on_alarm(int timer) {
 }
 
 void gameover::on_draw() {
-    const int title = sprite_named("spr_gameover");
+    const int title = kSprGameover.id();
     if (tmd > 0) draw_sprite_at(title, 0, 320, 240 - 80 * tmd, 2 + tmd, 2 + tmd, 0, 0xFFFFFF, tmd);
-    const int broken = sprite_named("spr_battle_soul_break");
-    const bool whole = sprite_index == sprite_named("spr_battle_soul_red") && sprite_index >= 0;
+    const int broken = kSprBattleSoulBreak.id();
+    const bool whole = sprite_index == kSprBattleSoulRed.id() && sprite_index >= 0;
     if ((sprite_index == broken && broken >= 0) || whole)
         draw_sprite_at(sprite_index, int(image_index), x, y, image_xscale, image_yscale, image_angle, image_blend,
                        image_alpha);
 }
 
 void gameover_shard::on_create() {
-    sprite_index = sprite_named("spr_gameover_shard");
+    sprite_index = kSprGameoverShard.id();
     image_speed = 0.25;
     motion_set(bw::rng().random(360), 3.5);
     gravity = 0.1;

@@ -11,7 +11,18 @@
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSpr3cj("spr_3cj");
+const bw::SpriteName kSprPlateGreen("spr_plate_green");
+const bw::SpriteName kSprQt("spr_qt");
+const bw::SpriteName kSprTm("spr_tm");
+const bw::SpriteName kSprXh("spr_xh");
+const bw::SpriteName kSprXy("spr_xy");
+}  // namespace
 
 BW_REGISTER(battle_qt, bw::Instance) { f.add("_time", &battle_qt::_time); }
 BW_REGISTER(battle_xy, bw::Instance) { f.add("a", &battle_xy::a).add("b", &battle_xy::b); }
@@ -25,8 +36,6 @@ BW_REGISTER(battle_3cj, battle_tm) {
 BW_REGISTER(battle_plate_green, bw::Instance) {}
 
 namespace {
-
-int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
 
 void play(const char* name) {
     bw::audio::Mixer& m = bw::rt().mixer();
@@ -56,7 +65,7 @@ void self_Battle_DrawIntoBoard(const bw::Instance& i) {
 // --- strike mark ---------------------------------------------------------------------------
 
 void battle_qt::on_create() {
-    sprite_index = sprite_named("spr_qt");
+    sprite_index = kSprQt.id();
     image_speed = 0;
     image_xscale = image_yscale = 2;
     image_alpha = 0;
@@ -92,7 +101,7 @@ void battle_xy::on_alarm(int timer) {
 }
 
 void battle_xy2::on_create() {
-    sprite_index = sprite_named("spr_xy");
+    sprite_index = kSprXy.id();
     image_speed = 0;
     image_index = bw::rng().irandom(3);
     set_vspeed(bw::rng().random_range(2, 3));
@@ -118,7 +127,7 @@ void battle_xy2::on_draw() {
 
 void battle_tm::on_create() {
     battle_bullet::on_create();
-    if (sprite_index < 0) sprite_index = sprite_named("spr_tm");
+    if (sprite_index < 0) sprite_index = kSprTm.id();
     image_speed = 0;
 }
 
@@ -137,7 +146,7 @@ void battle_tm::on_user(int hook) {
 // --- band ----------------------------------------------------------------------------------
 
 void battle_xh::on_create() {
-    sprite_index = sprite_named("spr_xh");
+    sprite_index = kSprXh.id();
     image_speed = 0;
     yy = y;
 }
@@ -154,7 +163,7 @@ void battle_xh::on_draw() { self_Battle_DrawIntoBoard(*this); }
 
 void battle_3cj::on_create() {
     battle_tm::on_create();
-    sprite_index = sprite_named("spr_3cj");
+    sprite_index = kSpr3cj.id();
     image_index = 0;
 }
 
@@ -194,7 +203,7 @@ void battle_3cj::on_draw() {
 // --- green platform ------------------------------------------------------------------------
 
 void battle_plate_green::on_create() {
-    sprite_index = sprite_named("spr_plate_green");
+    sprite_index = kSprPlateGreen.id();
     image_speed = 0;
 }
 

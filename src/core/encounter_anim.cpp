@@ -7,8 +7,14 @@
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kCharPlayerType("char_player");
+}  // namespace
 
 BW_REGISTER(encounter_anim, bw::Instance) {
     f.add("_encounter", &encounter_anim::_encounter)
@@ -28,7 +34,7 @@ BW_REGISTER(exclamation, bw::Instance) { f.add("time", &exclamation::time).add("
 namespace {
 
 bw::Instance* player() {
-    const int t = bw_core::type_named("char_player");
+    const int t = kCharPlayerType.id();
     return t >= 0 ? bw::rt().nth(t, 0) : nullptr;
 }
 

@@ -8,8 +8,16 @@
 #include "presentation/console.h"
 #include "presentation/ui_input.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
 #include "runtime/object.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleMenuFightKnifeType("battle_menu_fight_knife");
+const bw::TypeName kItemBandageType("item_bandage");
+const bw::TypeName kItemStickType("item_stick");
+}  // namespace
 
 namespace {
 
@@ -22,11 +30,6 @@ std::map<int, bw::ValueMap>& store() {
 
 int type_key(double t) { return int(std::lround(t)); }
 std::string decimal(double d) { return bw::format_number(std::round(d)); }
-
-int object_named(const char* name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : -1;
-}
 
 }  // namespace
 
@@ -48,12 +51,12 @@ int Flag_Custom() {
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_DEF, 10);
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_SPD, 2);
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_INV, 1);
-    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, object_named("battle_menu_fight_knife"));
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, kBattleMenuFightKnifeType.id());
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_BATTLE_ROOM_RETURN, -1);
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_LANDMARK, -4);
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_DIR, -1);
-    Item_SetWeapon(object_named("item_stick"));
-    Item_SetArmor(object_named("item_bandage"));
+    Item_SetWeapon(kItemStickType.id());
+    Item_SetArmor(kItemBandageType.id());
     return 1;
 }
 

@@ -35,7 +35,7 @@ void phone_belna::on_user(int hook) {
     phone::on_user(hook);
 }
 
-bool Phone_IsValid(double type) { return bw_core::in_family(type, "phone"); }
+bool Phone_IsValid(double type) { return bw_core::in_family(type, bw::type_id<phone>()); }
 bool Phone_IsSlotValid(double slot) { return slot >= 0 && slot <= 7 && slot == std::floor(slot); }
 
 double Phone_Get(double slot) {

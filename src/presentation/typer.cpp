@@ -13,7 +13,13 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kCharType("char");
+}  // namespace
 
 BW_REGISTER(text_typer, bw::Instance) {
     f.add("text", &text_typer::text).add("width", &text_typer::width).add("height", &text_typer::height);
@@ -137,7 +143,7 @@ void text_typer::on_end_step() {
     if (_face_linked != -1)
         bw::with_each<face>([&](face* f) { if (f->face_id == _face_linked) f->talking = talking; });
     if (_char_linked != -1)
-        if (const bw::ObjectType* t = bw::TypeRegistry::get().find("char"))
+        if (const bw::ObjectType* t = bw::TypeRegistry::get().find(kCharType.id()))
             bw::rt().each(t->id, [&](bw::Instance* c) {
                 bw::value id;
                 if (c->get_field("char_id", id) && id.num() == _char_linked) c->set_field("talking", talking);
