@@ -103,7 +103,7 @@ void battle_bullet::on_user(int hook) {
 
 void Battle_StandardHurt(bool sound) {
     Player_Hurt(shanghai);
-    if (sound) bw_core::play_sound("snd_hurt");
+    if (sound) bw::play_sound("snd_hurt");
     Battle_CallSoulEventHurt();
 }
 
@@ -357,7 +357,7 @@ void battle_bonewall::on_alarm(int timer) {
         Anim_New(id, axis, ANIM_TWEEN_LINEAR, ANIM_EASE_IN, start, inward * (size + 5), time);
         lock = 0;
         box = 0;
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 1:
         Anim_New(id, axis, ANIM_TWEEN_LINEAR, ANIM_EASE_IN, start, -inward * (size + 5), time);

@@ -41,12 +41,6 @@ void call_script(const char* name) {
     bw::ScriptRegistry::get().call(name, {}, out);
 }
 
-int play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    return id >= 0 ? m.play(id) : -1;
-}
-
 bool any_spareable() {
     for (int s = 0; s < BATTLE_ENEMY_SLOTS; ++s)
         if (Battle_GetEnemy(s) != bw::kNoone && Battle_IsEnemySpareable(s) != 0) return true;
@@ -359,12 +353,12 @@ void move_enemy_cursor(battle& b, int confirm_menu) {
     const double n = Battle_GetEnemyNumber();
     if (pressed(INPUT_UP)) {
         if (b._menu_choice_enemy - 1 >= 0) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceEnemy(b._menu_choice_enemy - 1);
         }
     } else if (pressed(INPUT_DOWN)) {
         if (b._menu_choice_enemy + 1 < n) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceEnemy(b._menu_choice_enemy + 1);
         }
     }
@@ -372,21 +366,21 @@ void move_enemy_cursor(battle& b, int confirm_menu) {
     // Both are tested: a confirm in the same frame as a cancel wins.
     if (pressed(INPUT_CANCEL)) Battle_SetMenu(BATTLE_MENU_BUTTON);
     if (pressed(INPUT_CONFIRM)) {
-        play("snd_menu_confirm");
+        bw::play_sound("snd_menu_confirm");
         Battle_SetMenu(confirm_menu);
     }
 }
 
 void step_button(battle& b) {
     if (pressed(INPUT_LEFT)) {
-        play("snd_menu_switch");
+        bw::play_sound("snd_menu_switch");
         Battle_SetMenuChoiceButton(b._menu_choice_button <= 0 ? 3 : b._menu_choice_button - 1);
     } else if (pressed(INPUT_RIGHT)) {
-        play("snd_menu_switch");
+        bw::play_sound("snd_menu_switch");
         Battle_SetMenuChoiceButton(b._menu_choice_button >= 3 ? 0 : b._menu_choice_button + 1);
     }
     if (!pressed(INPUT_CONFIRM)) return;
-    const int voice = play("snd_menu_confirm");
+    const int voice = bw::play_sound("snd_menu_confirm");
     switch (int(b._menu_choice_button)) {
     case BATTLE_MENU_BUTTON_FIGHT: Battle_SetMenu(BATTLE_MENU_FIGHT_ENEMY); break;
     case BATTLE_MENU_BUTTON_ACT: Battle_SetMenu(BATTLE_MENU_ACT_ENEMY); break;
@@ -408,7 +402,7 @@ void step_action(battle& b) {
     const double n = Battle_GetEnemyActionNumber(Battle_ConvertMenuChoiceEnemyToEnemySlot(b._menu_choice_enemy));
     const double a = b._menu_choice_action;
     auto move_to = [](double to) {
-        play("snd_menu_switch");
+        bw::play_sound("snd_menu_switch");
         Battle_SetMenuChoiceAction(to);
     };
     if (pressed(INPUT_UP)) {
@@ -428,7 +422,7 @@ void step_action(battle& b) {
     if (pressed(INPUT_CANCEL)) {
         Battle_SetMenu(BATTLE_MENU_ACT_ENEMY);
     } else if (pressed(INPUT_CONFIRM)) {
-        play("snd_menu_confirm");
+        bw::play_sound("snd_menu_confirm");
         Battle_EndMenu();
     }
 }
@@ -437,18 +431,18 @@ void step_item(battle& b) {
     const double c = b._menu_choice_item;
     if (pressed(INPUT_UP)) {
         if (c - 1 >= 0) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceItem(c - 1);
         }
     } else if (pressed(INPUT_DOWN)) {
         if (c + 1 < Item_GetNumber()) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceItem(c + 1);
         }
     } else if (pressed(INPUT_CANCEL)) {
         Battle_SetMenu(BATTLE_MENU_BUTTON);
     } else if (pressed(INPUT_CONFIRM)) {
-        play("snd_menu_confirm");
+        bw::play_sound("snd_menu_confirm");
         Battle_EndMenu();
     }
     if (battle* now = Battle_Instance()) put_soul(0, now->_menu_choice_item - now->_menu_choice_item_first);
@@ -458,14 +452,14 @@ void step_mercy(battle& b) {
     const double c = b._menu_choice_mercy;
     if (pressed(INPUT_UP)) {
         if (c - 1 >= 0) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceMercy(c - 1);
         }
     } else if (pressed(INPUT_DOWN)) {
         const bool ok = b._menu_choice_mercy_override == 0 ? c + 1 <= b._menu_mercy_flee_enabled
                                                            : c + 1 < b._menu_choice_mercy_override_number;
         if (ok) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceMercy(c + 1);
         }
     }
@@ -473,7 +467,7 @@ void step_mercy(battle& b) {
     if (pressed(INPUT_CANCEL)) {
         Battle_SetMenu(BATTLE_MENU_BUTTON);
     } else if (pressed(INPUT_CONFIRM)) {
-        play("snd_menu_confirm");
+        bw::play_sound("snd_menu_confirm");
         Battle_EndMenu();
     }
 }

@@ -205,7 +205,7 @@ void battle_menu_fight_anim_knife::on_create() {
     depth = -300;
     sprite_index = bw::Assets::get().sprite_id("spr_battle_menu_fight_anim_knife");
     image_speed = 1;
-    bw_core::play_sound("snd_slice");
+    bw::play_sound("snd_slice");
 }
 
 // Without its art there is no animation to end; the slash then goes at once.

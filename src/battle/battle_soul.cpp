@@ -36,11 +36,6 @@ constexpr double kLateralFast = 3, kLateralSlow = 1.5;
 
 using bw::type_named;
 
-void play(const char* sound) {
-    const int s = bw::rt().mixer().sound_id(sound);
-    if (s >= 0) bw::rt().mixer().play(s);
-}
-
 }  // namespace
 
 battle_soul* Battle_Soul() { return bw::instance_first<battle_soul>(); }
@@ -130,7 +125,7 @@ void battle_soul::on_user(int hook) {
         Battle_CallBulletEventSoulCollision(this, bullet);
     } else if (hook == BATTLE_SOUL_EVENT_HURT) {
         _inv = Player_GetInvTotal();
-        play("snd_hurt");
+        bw::play_sound("snd_hurt");
     }
 }
 
@@ -179,7 +174,7 @@ bool battle_soul_blue::on_floor() {
 void battle_soul_blue::land_effect() {
     if (shake != 1) return;
     bw::instance_create<camera_shaker>(0, 0, 0);
-    play("snd_dong");
+    bw::play_sound("snd_dong");
     shake = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "presentation/console.h"
 #include "presentation/message_box.h"
 #include "presentation/typer.h"
+#include "runtime/angles.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/named.h"
@@ -35,12 +36,6 @@ const char* const kGameoverText =
     "       别在这里{effect 0}{color_text `red`}放弃。";
 
 namespace {
-
-void play(const char* name, bool loop = false) {
-    auto& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id, 0, loop);
-}
 
 void draw_sprite_at(int sprite, int frame, double x, double y, double xs, double ys, double angle, int blend,
                     double alpha) {
@@ -69,13 +64,13 @@ void gameover::on_alarm(int timer) {
     switch (timer) {
     case 0:
         sprite_index = kSprBattleSoulBreak.id();
-        play("snd_break_0");
+        bw::play_sound("snd_break_0");
         alarm[1] = 80;
         break;
     case 1:
         if (!bw::instance_exists(bw::type_id<gameover_trail>())) bw::instance_create<gameover_trail>(0, 0, 10);
         for (int k = 0; k < 8; ++k) bw::instance_create<gameover_shard>(x, y, -10);
-        play("snd_break_1");
+        bw::play_sound("snd_break_1");
         Anim_Create(id, "image_xscale", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 1, 2, 30);
         Anim_Create(id, "image_yscale", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 1, 2, 30);
         Anim_Create(id, "image_alpha", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 1, -1, 30);
@@ -83,7 +78,7 @@ void gameover::on_alarm(int timer) {
         break;
     case 2: {
         Anim_Create(id, "tmd", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 0, 1, 60);
-        play("bgm_gameover", true);
+        bw::play_sound("bgm_gameover", true);
         text_typer* t = bw::instance_create<text_typer>(85, 300);
         t->text = std::string("{scale 2}{voice 1}{speed 2}{shadow true}{gui false}") + kGameoverText;
         break;
@@ -114,7 +109,7 @@ void gameover_shard::on_end_step() {
     gameover_trail* trail = bw::instance_first<gameover_trail>();
     if (!trail) return;
     // The smoke streams back along the shard's path: aim at where it was before this frame's move.
-    const double back = std::atan2(-(yprevious - y), xprevious - x) * 180.0 / 3.14159265358979323846;
+    const double back = bw::rad_to_deg(std::atan2(-(yprevious - y), xprevious - x));
     auto type = std::make_shared<bw::gfx::ParticleType>();
     type->shape = bw::gfx::ParticleType::Shape::cloud;
     type->size_min = 0.03;

@@ -37,12 +37,6 @@ BW_REGISTER(battle_plate_green, bw::Instance) {}
 
 namespace {
 
-void play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
-}
-
 bool on_proxy(bw::Instance& i) {
     return bw::instance_has_mask(i) && bw::place_meeting(i, i.x, i.y, bw::type_id<battle_pdd>());
 }
@@ -77,7 +71,7 @@ void battle_qt::on_step() {
     if (_time == 50) {
         image_index = 2;
         if (on_proxy(*this)) {
-            for (int k = 0; k < 3; ++k) play("snd_hurt");
+            for (int k = 0; k < 3; ++k) bw::play_sound("snd_hurt");
             Player_Hurt(30);
             Camera_Shake(2, 2, 4, 4);
         }
@@ -173,7 +167,7 @@ void battle_3cj::on_step() {
     if (dh > 0) dh -= 1;
     if (dh == 0) {
         if (time == 0) {
-            play("snd_slice");
+            bw::play_sound("snd_slice");
             set_direction(image_angle);
             set_speed(sudu);
         }

@@ -86,7 +86,7 @@ void item::consume(const std::string& text, const std::function<void()>& effect,
     effect();
     if (replace >= 0) Item_Set(_item_slot, replace);
     else Item_Remove(_item_slot);
-    bw_core::play_sound("snd_item_heal");
+    bw::play_sound("snd_item_heal");
 }
 
 void item::equip(bool weapon, double bonus) {
@@ -99,7 +99,7 @@ void item::equip(bool weapon, double bonus) {
         Item_SetArmor(object_index);
         Player_SetDefItem(bonus);
     }
-    bw_core::play_sound("snd_item_equip");
+    bw::play_sound("snd_item_equip");
 }
 
 bool Item_IsValid(double type) { return bw_core::in_family(type, bw::type_id<item>()); }

@@ -25,7 +25,7 @@ void phone_belna::on_create() {
 
 void phone_belna::on_user(int hook) {
     if (hook == PHONE_EVENT_CALL) {
-        bw_core::play_sound("snd_phone_call");
+        bw::play_sound("snd_phone_call");
         // Three pages in one: each waits for confirm, then wipes the box.
         Dialog_Add("* 嘟......嘟......{sleep 20}&* 电话拨出去了。{pause}{clear}"
                    "* {speed 6}......{speed 2}{pause}{clear}"

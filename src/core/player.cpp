@@ -24,12 +24,6 @@ bool any_instance(const bw::TypeName& type) {
     return t >= 0 && bw::rt().count(t) > 0;
 }
 
-void play_sound(const char* name) {
-    auto& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
-}
-
 }  // namespace bw_core
 
 namespace {

@@ -67,5 +67,4 @@ int Player_Load(double slot);
 // "no instance".
 namespace bw_core {
 bool any_instance(const bw::TypeName& type);  // a live instance of the type (or a descendant)
-void play_sound(const char* name);    // no-op when the sound is not in the bank
 }  // namespace bw_core
