@@ -33,7 +33,7 @@ const char* const kGameoverText =
     " 灵魂碎成了几片……&{sleep 20}"
     "   可你还记得他的眼神。&{sleep 20}"
     "     深呼吸，再站起来。&{sleep 20}"
-    "       别在这里{effect 0}{color_text `red`}放弃。";
+    "       别在这里{effect 0}{color_text `red`}放弃{color_text `white`}{effect -1}。";
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "support.h"
 
+#include "core/mobilekey.h"
 #include "presentation/message_box.h"
 #include "runtime/api.h"
 
@@ -56,6 +57,22 @@ TEST_F(MessageBoxTest, HoldsTheGameUntilEachBoxIsConfirmed) {
     EXPECT_EQ(c->steps, before + 1) << "the key's release frame runs the game again";
     frame();
     EXPECT_EQ(c->steps, before + 2);
+}
+
+// On a touch screen the overlay's confirm button is the only way out of the box.
+TEST_F(MessageBoxTest, TheTouchOverlaysConfirmButtonClosesTheBox) {
+    Mobilekey* overlay = bw::instance_create<Mobilekey>(0, 0);
+    overlay->persistent = true;
+    frame();
+    MessageBox_Show("ERROR:\nAttempt to goto an unexisting room 7");
+    frames(2);
+    ASSERT_EQ(MessageBox_IsShown(), 1);
+    frame({{bw::InputKind::TouchDown, 0, 0, 600, 440}});
+    frame();  // the overlay's press reaches the box a frame later, as it reaches the game
+    EXPECT_EQ(MessageBox_IsShown(), 0);
+    frame({{bw::InputKind::TouchUp, 0, 0, 0, 0}});
+    frame();
+    EXPECT_FALSE(bw::keyboard_check(bw::vk::enter)) << "the lifted finger still holds confirm";
 }
 
 }  // namespace
