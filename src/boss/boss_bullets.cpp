@@ -4,6 +4,7 @@
 
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
+#include "battle/battle_turn.h"
 #include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "core/player.h"
@@ -202,8 +203,7 @@ void battle_plate_green::on_create() {
 }
 
 void battle_plate_green::on_step() {
-    const bw::ObjectType* turn = bw::TypeRegistry::get().find("battle_turn");
-    if (!turn || !bw::instance_exists(turn->id)) {
+    if (!bw::instance_exists(bw::type_id<battle_turn>())) {
         bw::instance_destroy(this);
         return;
     }
