@@ -32,12 +32,6 @@ void set_sound_gain(const char* name, double gain) {
     if (id >= 0) m.set_gain(id, gain, 0);
 }
 
-void play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
-}
-
 }  // namespace
 
 std::string Vesk_TurnType(double turn) {
@@ -132,7 +126,7 @@ void battle_vesk::show_damage() {
         d->set_field("bar_hp_target", target);
     }
     hp = target;
-    if (damage > 0) play("snd_damage");
+    if (damage > 0) bw::play_sound("snd_damage");
 }
 
 void battle_vesk::on_user(int hook) {

@@ -50,12 +50,6 @@ bool confirm_pressed() {
     return bw::keyboard_check_pressed(bw::vk::enter) || bw::keyboard_check_pressed('Z');
 }
 
-void play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
-}
-
 bool inside(double mx, double my, double l, double t, double r, double b) {
     return mx >= l && mx <= r && my >= t && my <= b;
 }
@@ -109,7 +103,7 @@ const std::array<const char*, 3> kCreditClosing = {
 void logo::on_create() {
     _hint = 0;
     alarm[0] = 200;
-    play("snd_logo");
+    bw::play_sound("snd_logo");
     start = 0;
     set = 0;
     xx = yy = 0;
@@ -157,32 +151,32 @@ void logo::on_step() {
         xz5 = inside(mx, my, 360, 250, 420, 273) ? 1 : 0;
         if (click) {
             if (xz1 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 nd += 1;
                 if (nd == 3) nd = 2;
                 Dravik_WriteDifficulty();
             } else if (xz1 == 2) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 nd -= 1;
                 if (nd == -1) nd = 0;
                 Dravik_WriteDifficulty();
             }
             if (xz2 != 0) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 QTEindex = xz2 == 1 ? 0 : 1;
                 Dravik_WriteAimBar();
             }
             if (xz3 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 die = 0;
                 f2 = 0;
                 Dravik_WriteCounters();
             }
             if (xz4 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 set = 2;
             } else if (xz5 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 set = 3;
             }
         }

@@ -17,7 +17,14 @@
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprZhong("spr_zhong");
+const bw::SpriteName kSprZhong3("spr_zhong3");
+}  // namespace
 
 using namespace final_turn;
 
@@ -54,10 +61,6 @@ const char* const kSpeech =
     "一切都会重新开始。{pause}{clear}"
     "{vesk 10}……或者，&再也不会。{pause}{clear}"
     "{vesk 3}现在，&就让我送最后的&罪人们上路吧。";
-
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));
-}
 
 vesk_bone* rod_of(int id) { return bw::as<vesk_bone>(bw::rt().find(id)); }
 
@@ -221,8 +224,8 @@ void battle_turn_8::at_frame(int frame) {
 void battle_turn_8::on_draw() {
     if (time >= 2300) return;
     bw::gfx::Canvas& cv = bw::rt().canvas();
-    const bw::gfx::Sprite* zhong = sprite_named("spr_zhong");
-    const bw::gfx::Sprite* dial = sprite_named("spr_zhong3");
+    const bw::gfx::Sprite* zhong = kSprZhong.sprite();
+    const bw::gfx::Sprite* dial = kSprZhong3.sprite();
     if (bw::gfx::Image* surface = Battle_GetBoardSurface(); surface && cv.push_target(surface)) {
         if (zhong) cv.draw_sprite(*zhong, 0, zhong_x, zhong_y, 1, zhong_yy, zhong_jd, 0xFFFFFF, zhong_tmd);
         if (dial && time >= 150) cv.draw_sprite(*dial, 0, 320, 240, 1.8, zhong_a);

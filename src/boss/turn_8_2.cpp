@@ -11,6 +11,7 @@
 #include "battle/battle_bullet.h"
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
+#include "battle/battle_turn.h"
 #include "boss/cannon.h"
 #include "boss/effects.h"
 #include "core/fight_globals.h"
@@ -393,7 +394,7 @@ double Vesk_DebugFinalPhase(double at) {
         });
         bw::instance_destroy_all(type);
     };
-    end_all(bw::TypeRegistry::get().find("battle_turn")->id);
+    end_all(bw::type_id<battle_turn>());
     end_all(bw::type_id<battle_turn_8_1>());
     end_all(bw::type_id<battle_turn_8_2>());
     bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>());

@@ -75,7 +75,7 @@ void destroy_panels() { bw::instance_destroy_all(bw::type_id<battle_board_fk>())
 
 bool bubble_open() { return bw::instance_exists(bw::type_id<battle_dialog_enemy>()); }
 
-void play(const char* sound) { bw_core::play_sound(sound); }
+void play(const char* sound) { bw::play_sound(sound); }
 
 void head_frame(double frame) {
     if (vesk_head* h = bw::instance_first<vesk_head>()) h->image_index = frame;

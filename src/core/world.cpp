@@ -186,17 +186,6 @@ void world::on_game_end() {
     Demo_Uninit();
 }
 
-double GetColorFromString(const std::string& name) {
-    if (name == "white") return 16777215;
-    if (name == "black") return 0;
-    if (name == "red") return 255;
-    if (name == "yellow") return 65535;
-    if (name == "gray") return 8421504;
-    if (name == "gray_dark") return 4210752;
-    if (name == "gray_light") return 12632256;
-    return 16777215;
-}
-
 double Object_GetBaseParent(double type) {
     const auto& reg = bw::TypeRegistry::get();
     const bw::ObjectType* t = reg.find(int(std::lround(type)));
@@ -224,7 +213,6 @@ int Game_SetFrameSkip(double amount) {
 
 double Game_GetFrameSkip() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_FRAME_SKIP).num(); }
 
-BW_SCRIPT(GetColorFromString);
 BW_SCRIPT(Object_GetBaseParent);
 BW_SCRIPT(Game_SetFrameSkip);
 BW_SCRIPT(Game_GetFrameSkip);
