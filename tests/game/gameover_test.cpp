@@ -90,7 +90,7 @@ TEST_F(GameoverTest, CracksShattersThenTypesTheClosingText) {
 }
 
 TEST_F(GameoverTest, ClosingTextHasFourLinesWithPausesAndARedLastWord) {
-    const std::string text = kGameoverText;
+    const std::string text = Gameover_Text();
     size_t breaks = 0;
     for (size_t p = text.find("&{sleep 20}"); p != std::string::npos; p = text.find("&{sleep 20}", p + 1)) ++breaks;
     EXPECT_EQ(breaks, 3u);

@@ -9,11 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "presentation/lang.h"
 #include "runtime/console_window.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
 
 namespace bwtest {
+
+// The string table of one shipped language folder, loaded alone (the tests run beside the
+// copied locale folder).
+inline bool load_language(const std::string& folder) {
+    Lang_Init();
+    Lang_LoadList();
+    Lang_ClearString();
+    return Lang_LoadString(bw::value(folder)) == 1;
+}
 
 class LineSink : public bw::ConsoleWindow {
 public:
