@@ -1,11 +1,14 @@
 // The texts the game ships: every player-visible word lives in the string tables of the
-// language folders.
+// language folders, and every shipped language defines the same keys.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "presentation/lang.h"
@@ -100,6 +103,48 @@ TEST(ShippedText, NoChineseTextIsLeftInCode) {
                                        << "\" belongs in the string tables of locale/";
     }
     EXPECT_GT(files, 50u);
+}
+
+// Every key and text of one language folder, read from the files its string.txt lists.
+std::unordered_map<std::string, std::string> table_of(const std::string& folder) {
+    std::unordered_map<std::string, std::string> out;
+    const fs::path dir = kSource / "locale" / folder;
+    std::istringstream index(bw_lang::read_text((dir / "string.txt").string()));
+    for (std::string rel; std::getline(index, rel);) {
+        if (!rel.empty() && rel.back() == '\r') rel.pop_back();
+        if (rel.empty()) continue;
+        const fs::path file = dir / rel;
+        EXPECT_TRUE(fs::exists(file)) << folder << "/string.txt lists a missing file: " << rel;
+        bw_lang::parse_strings(bw_lang::read_text(file.string()), out);
+    }
+    return out;
+}
+
+std::vector<std::string> shipped_languages() {
+    std::vector<std::string> out;
+    std::istringstream list(bw_lang::read_text((kSource / "locale/list.txt").string()));
+    for (std::string name; std::getline(list, name);) {
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        if (!name.empty() && fs::is_directory(kSource / "locale" / name)) out.push_back(name);
+    }
+    return out;
+}
+
+TEST(ShippedText, EveryLanguageHasEveryKey) {
+    const std::vector<std::string> langs = shipped_languages();
+    ASSERT_GE(langs.size(), 2u);
+    std::map<std::string, std::set<std::string>> keys;
+    std::set<std::string> all;
+    for (const std::string& l : langs) {
+        for (const auto& [k, text] : table_of(l)) {
+            keys[l].insert(k);
+            all.insert(k);
+            EXPECT_FALSE(text.empty()) << l << ": \"" << k << "\" has an empty text";
+        }
+    }
+    for (const std::string& l : langs)
+        for (const std::string& k : all)
+            EXPECT_TRUE(keys[l].count(k)) << "\"" << k << "\" is missing from locale/" << l;
 }
 
 }  // namespace
