@@ -2,7 +2,11 @@
 // language folders, and every shipped language defines the same keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <fstream>
 #include <map>
 #include <set>
@@ -11,7 +15,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "boss/char_vesk.h"
+#include "boss/turn_6.h"
+#include "gfx/font.h"
+#include "presentation/glyph.h"
 #include "presentation/lang.h"
+#include "presentation/typer.h"
+#include "runtime/api.h"
+#include "runtime/assets.h"
+#include "support.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +157,182 @@ TEST(ShippedText, EveryLanguageHasEveryKey) {
     for (const std::string& l : langs)
         for (const std::string& k : all)
             EXPECT_TRUE(keys[l].count(k)) << "\"" << k << "\" is missing from locale/" << l;
+}
+
+}  // namespace
+
+// ---- layout: every line inside the box it is drawn in ----------------------------------------
+
+namespace {
+
+struct Box {
+    double left, top, right, bottom;  // the inside of the frame; a glyph's ink must stay within
+};
+
+// Where a text is typed: the caller's setup prefix, the typer's origin and the box around it.
+struct Place {
+    const char* name;
+    std::string prefix;
+    double x, y;
+    Box box;
+};
+
+// The battle board at its menu size (320 +- 283, 320 +- 65), text where Battle_SetDialog puts it.
+const Place kBoard{"battle board", "{scale 2}{voice 1}{speed 2}{shadow true}{gui false}{depth -700}", 60, 270,
+                   {37, 255, 603, 385}};
+// The overworld dialog box at the bottom of the screen.
+const Place kDialog{"dialog box", "{scale 2}{voice 0}{speed 2}{space_y 2}{shadow true}{gui true}{depth -200}", 60,
+                    340, {38, 326, 604, 466}};
+const Place kGameover{"game-over screen", "{scale 2}{voice 1}{speed 2}{shadow true}{gui false}", 85, 300,
+                      {0, 0, 640, 480}};
+const Place kPoem{"closing verse", "", 420, 80, {0, 0, 640, 480}};
+const Place kSystem{"system message", "", 390, 120, {0, 0, 640, 480}};
+
+// The boss's bubble: template 0 at (420, 100), 190 wide, 20 up and 65 down from there.
+const Place kBubble{"speech bubble", "{shadow false}{color_text `black`}{speed 2}{font 2}{depth -710}{voice 2}{font 3}",
+                    420, 80, {420, 80, 610, 165}};
+
+std::string strip(std::string s, const std::string& what) {
+    for (size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
+    return s;
+}
+
+// Types `text` instantly at `place`, screen by screen (a screen ends at each clear), and answers
+// one line per row of glyphs that leaves the box: which screen, what it says, by how much.
+std::vector<std::string> overflows(const Place& place, const std::string& text) {
+    // Nothing waits, nothing ends early, no script runs.
+    std::string t = strip(strip(text, "{pause}"), "{end}");
+    t = std::regex_replace(t, std::regex(R"(\{script [^}]*\})"), "");
+    std::vector<std::string> screens;
+    for (size_t from = 0;;) {
+        const size_t at = t.find("{clear}", from);
+        screens.push_back(t.substr(0, at));  // everything before, so fonts and faces carry over
+        if (at == std::string::npos) break;
+        from = at + 7;
+    }
+    std::vector<std::string> out;
+    for (size_t k = 0; k < screens.size(); ++k) {
+        text_typer* ty = bw::instance_create<text_typer>(place.x, place.y, 0);
+        ty->text = place.prefix + "{instant true}" + screens[k];
+        ty->on_user(TEXT_TYPER_EVENT_TYPE_NOW);
+        std::map<long, std::pair<std::string, double>> rows;  // glyph top -> text, worst excess
+        for (int id : ty->_list_inst) {
+            auto* g = bw::as<text_single>(bw::rt().find(id));
+            bw::gfx::Font* f = g ? bw::Assets::get().font(int(g->font)) : nullptr;
+            if (!f) continue;
+            size_t i = 0;
+            const bw::gfx::Glyph& gl = f->glyph(bw::gfx::utf8_next(g->text, i));
+            const double sx = g->shadow ? g->shadow_x * g->scale_x : 0, sy = g->shadow ? g->shadow_y * g->scale_y : 0;
+            const double l = g->x + gl.left * g->scale_x, r = g->x + (gl.left + gl.img.w) * g->scale_x + sx;
+            const double top = g->y + gl.top * g->scale_y, b = g->y + (gl.top + gl.img.h) * g->scale_y + sy;
+            auto& row = rows[std::lround(g->y)];
+            row.first += g->text;
+            if (gl.img.w == 0) continue;
+            const double excess = std::max({place.box.left - l, r - place.box.right, place.box.top - top,
+                                            b - place.box.bottom, 0.0});
+            row.second = std::max(row.second, excess);
+        }
+        for (const auto& [y, row] : rows)
+            if (row.second > 0)
+                out.push_back(std::string(place.name) + ", screen " + std::to_string(k + 1) + ": \"" + row.first +
+                              "\" leaves the box by " + std::to_string(int(std::ceil(row.second))) + " px");
+        bw::instance_destroy(ty);
+    }
+    return out;
+}
+
+// Every text of the loaded language with the place it is typed in. `covered` collects the keys
+// read, so that a key no place is known for shows up.
+struct Case {
+    std::string what;
+    Place place;
+    std::string text;
+};
+
+std::vector<Case> layout_cases(std::set<std::string>& covered) {
+    std::vector<Case> out;
+    auto text = [&covered](const std::string& key) {
+        covered.insert(key);
+        return Lang_GetString(key);
+    };
+    auto list = [&covered](const std::string& key) {
+        std::vector<std::string> v = Lang_GetList(key);
+        for (size_t i = 0; i < v.size(); ++i) covered.insert(key + "." + std::to_string(i));
+        return v;
+    };
+    // The widest name of every item a text may insert (a wide glyph counts twice).
+    auto cells = [](const std::string& s) {
+        size_t n = 0;
+        for (size_t i = 0; i < s.size();) n += bw::gfx::utf8_next(s, i) < 0x80 ? 1 : 2;
+        return n;
+    };
+    std::string longest_item;
+    for (const auto& [k, v] : *_kern_lang_string)
+        if (k.rfind("item.", 0) == 0 && k.size() > 5 && k.compare(k.size() - 5, 5, ".name") == 0 &&
+            cells(v) > cells(longest_item))
+            longest_item = v;
+    const std::string item = "{define `ITEM` `" + longest_item + "`}{define `HP` 150}";
+    const std::string reward = "{define `EXP` 99999}{define `GOLD` 99999}";
+
+    const Place& speech = kBubble;
+    for (const char* k : {"boss.opening.speech", "boss.opening.threat", "boss.opening.welcome", "boss.turn8.speech"})
+        out.push_back({k, speech, text(k)});
+    for (int n = 1; n <= 7; ++n) {
+        const std::string key = "boss.turn" + std::to_string(n) + ".speech";
+        for (const std::string& page : list(key)) out.push_back({key, speech, page});
+    }
+    for (const char* k : {"boss.opening.menu", "boss.turn3.menu", "boss.turn4.menu", "boss.turn6.menu",
+                          "boss.turn7.menu", "boss.act.check", "boss.act.check.final", "battle.menu.mercy.spare",
+                          "battle.menu.mercy.flee", "battle.result.won", "battle.result.lv_up",
+                          "battle.result.fled.reward", "boss.act.check.name", "boss.name"})
+        out.push_back({k, kBoard, reward + text(k)});
+    for (const std::string& t : list("battle.result.fled")) out.push_back({"battle.result.fled", kBoard, t});
+    out.push_back({"boss.ending.poem", kPoem, text("boss.ending.poem")});
+    list("boss.turn6.system");
+    out.push_back({"boss.turn6.system", kSystem, Turn6_SystemMessage()});
+    out.push_back({"battle.gameover", kGameover, text("battle.gameover")});
+
+    // Item texts are typed in the battle board and in the dialog box alike.
+    for (const auto& [k, v] : *_kern_lang_string) {
+        if (k.rfind("item.", 0) != 0 || k.find(".name") != std::string::npos) continue;
+        if (k.size() > 7 && (k.compare(k.size() - 7, 7, ".healed") == 0 || k.compare(k.size() - 5, 5, ".full") == 0))
+            continue;
+        std::vector<std::string> texts{v};
+        if (Lang_IsStringExists(k + ".healed")) texts = {v + text(k + ".healed"), v + text(k + ".full")};
+        covered.insert(k);
+        for (const std::string& t : texts)
+            for (const Place& p : {kBoard, kDialog}) out.push_back({k, p, item + t});
+    }
+    out.push_back({"phone.belna.call", kDialog, text("phone.belna.call")});
+    for (int s = 0; s < VESK_SCENE_SCRIPTS; ++s)
+        for (int d = 0; d < VeskScene_DialogCount(s); ++d)
+            for (const std::string& page : VeskScene_Pages(s, d))
+                out.push_back({"overworld scene " + std::to_string(s) + "/" + std::to_string(d), kDialog, page});
+    for (const char* k : {"scene.greeting", "scene.verdict", "scene.again"}) list(k);
+    for (const char* k : {"scene.threat", "scene.again.threat", "scene.third", "scene.count", "scene.silence"})
+        covered.insert(k);
+    return out;
+}
+
+// The game is up (its sprites and fonts loaded); each language's table is then loaded alone.
+class ShippedTextLayout : public bwtest::GameTest {
+protected:
+    ShippedTextLayout() : GameTest("layout") {}
+};
+
+TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
+    // The measure itself: a line one glyph too long for the board is found, a short one is not.
+    ASSERT_TRUE(bwtest::load_language("english"));
+    EXPECT_TRUE(overflows(kBoard, "* 0123456789012345678901234567890&* b&* c").empty());
+    EXPECT_EQ(overflows(kBoard, "* short{pause}{clear}* 012345678901234567890123456789012").size(), 1u);
+    EXPECT_EQ(overflows(kBoard, "* a&* b&* c&* d").size(), 1u);  // four lines do not fit
+
+    for (const std::string& lang : shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang)) << lang;
+        std::set<std::string> covered;
+        for (const Case& c : layout_cases(covered))
+            for (const std::string& o : overflows(c.place, c.text)) ADD_FAILURE() << lang << ", " << c.what << ", " << o;
+    }
 }
 
 }  // namespace
