@@ -98,6 +98,13 @@ std::string T(const std::string& key) { return Lang_GetString(key); }
 
 }  // namespace
 
+std::string Logo_CounterText(double n) {
+    // A save may hold any number; the panel has room for six digits.
+    if (std::isnan(n) || n < 0) return "0";
+    if (n >= 1e6) return "999999+";
+    return bw::format_number(std::floor(n));
+}
+
 void Logo_LoadSaves() {
     read_values("dravik.sav", {&die, &f2});
     read_values("draviknd.sav", {&nd});
@@ -216,8 +223,8 @@ void logo::on_draw() {
     bw::gfx::Image surf(640, 480, 0);
     if (!c.push_target(&surf)) return;
     bm = 1;
-    text(c, 110, 80, T("title.deaths") + bw::format_number(die), kWhite);
-    text(c, 110, 110, T("title.restarts") + bw::format_number(f2), kWhite);
+    text(c, 110, 80, T("title.deaths") + Logo_CounterText(die), kWhite);
+    text(c, 110, 110, T("title.restarts") + Logo_CounterText(f2), kWhite);
     text(c, 330, 95, T("title.difficulty"), kWhite);
     static const std::array<uint32_t, 3> tops{kYellow, kGray, kRed};
     if (nd == 0 || nd == 1 || nd == 2) {

@@ -21,6 +21,8 @@ public:
     void on_draw() override;
 };
 
+// A counter as the panel shows it: whole, 0 to 999999, larger ones as "999999+".
+std::string Logo_CounterText(double n);
 // Reads the save files into the globals (missing or unreadable files leave 0).
 void Logo_LoadSaves();
 // Each rewrites its whole file; false when it could not be written.

@@ -1,5 +1,7 @@
 #include "overworld/start_menu.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -216,7 +218,9 @@ void menu::rebuild() {
         highlight = MENU_EVENT_HIGHLIGHT_NAMING;
         break;
     case MENU_SCREEN_CONFIRM:
-        _inst_confirm_title = make_text(180, 60, _confirm_title);
+        // A title of several lines grows upwards, clear of the name below it (32 px a line).
+        _inst_confirm_title =
+            make_text(180, 60 - 32 * double(std::count(_confirm_title.begin(), _confirm_title.end(), '&')), _confirm_title);
         _inst_confirm_no = make_text(146, 400, "No");
         _inst_confirm_yes = make_text(460, 400, "Yes");
         _confirm_name_x = 280;

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "boss/char_vesk.h"
+#include "boss/logo.h"
 #include "boss/turn_6.h"
 #include "gfx/font.h"
 #include "presentation/glyph.h"
 #include "presentation/lang.h"
+#include "presentation/pixel_font.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -165,9 +167,7 @@ TEST(ShippedText, EveryLanguageHasEveryKey) {
 
 namespace {
 
-struct Box {
-    double left, top, right, bottom;  // the inside of the frame; a glyph's ink must stay within
-};
+using bwtest::Box;
 
 // Where a text is typed: the caller's setup prefix, the typer's origin and the box around it.
 struct Place {
@@ -215,27 +215,8 @@ std::vector<std::string> overflows(const Place& place, const std::string& text) 
         text_typer* ty = bw::instance_create<text_typer>(place.x, place.y, 0);
         ty->text = place.prefix + "{instant true}" + screens[k];
         ty->on_user(TEXT_TYPER_EVENT_TYPE_NOW);
-        std::map<long, std::pair<std::string, double>> rows;  // glyph top -> text, worst excess
-        for (int id : ty->_list_inst) {
-            auto* g = bw::as<text_single>(bw::rt().find(id));
-            bw::gfx::Font* f = g ? bw::Assets::get().font(int(g->font)) : nullptr;
-            if (!f) continue;
-            size_t i = 0;
-            const bw::gfx::Glyph& gl = f->glyph(bw::gfx::utf8_next(g->text, i));
-            const double sx = g->shadow ? g->shadow_x * g->scale_x : 0, sy = g->shadow ? g->shadow_y * g->scale_y : 0;
-            const double l = g->x + gl.left * g->scale_x, r = g->x + (gl.left + gl.img.w) * g->scale_x + sx;
-            const double top = g->y + gl.top * g->scale_y, b = g->y + (gl.top + gl.img.h) * g->scale_y + sy;
-            auto& row = rows[std::lround(g->y)];
-            row.first += g->text;
-            if (gl.img.w == 0) continue;
-            const double excess = std::max({place.box.left - l, r - place.box.right, place.box.top - top,
-                                            b - place.box.bottom, 0.0});
-            row.second = std::max(row.second, excess);
-        }
-        for (const auto& [y, row] : rows)
-            if (row.second > 0)
-                out.push_back(std::string(place.name) + ", screen " + std::to_string(k + 1) + ": \"" + row.first +
-                              "\" leaves the box by " + std::to_string(int(std::ceil(row.second))) + " px");
+        for (const std::string& o : bwtest::rows_outside(*ty, place.box))
+            out.push_back(std::string(place.name) + ", screen " + std::to_string(k + 1) + ": " + o);
         bw::instance_destroy(ty);
     }
     return out;
@@ -332,6 +313,50 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
         std::set<std::string> covered;
         for (const Case& c : layout_cases(covered))
             for (const std::string& o : overflows(c.place, c.text)) ADD_FAILURE() << lang << ", " << c.what << ", " << o;
+    }
+}
+
+// The title screen draws straight with its 16 px face (scale 1 on screen): each text, where it
+// starts or is centred, and the span it must stay in (the panel is 320 +- 230, its neighbours).
+TEST_F(ShippedTextLayout, TitleTextsStayInsideThePanel) {
+    bw::gfx::Font* f = PixelFont("font_title", 16);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Logo_CounterText(1e308), "999999+");
+    EXPECT_EQ(Logo_CounterText(std::nan("")), "0");
+    EXPECT_EQ(Logo_CounterText(12), "12");
+    struct Item {
+        std::string key, tail;
+        double x;
+        bool centred;
+        double from, to;
+    };
+    const std::string huge = Logo_CounterText(1e308);
+    const std::vector<Item> items = {
+        {"title.hint.confirm", "", 320, true, 0, 640},   {"title.hint.more", "", 320, true, 0, 640},
+        {"title.deaths", huge, 110, false, 90, 325},     {"title.restarts", huge, 110, false, 90, 325},
+        {"title.difficulty", "", 330, false, 330, 398},  {"title.difficulty.0", "", 400, false, 400, 478},
+        {"title.difficulty.1", "", 400, false, 400, 478}, {"title.difficulty.2", "", 400, false, 400, 478},
+        {"title.cleared", "", 400, false, 400, 478},     {"title.up", "", 480, false, 480, 550},
+        {"title.down", "", 480, false, 480, 550},        {"title.aim_bar", "", 220, true, 90, 320},
+        {"title.aim_bar.old", "", 360, true, 320, 405},  {"title.aim_bar.new", "", 450, true, 405, 550},
+        {"title.reset", "", 320, true, 290, 350},        {"title.more", "", 250, true, 90, 318},
+        {"title.credits", "", 390, true, 322, 550},      {"title.notes.title", "", 320, true, 90, 550},
+        {"title.credits.title", "", 320, true, 90, 550},
+    };
+    for (const std::string& lang : shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang)) << lang;
+        std::vector<Item> all = items;
+        for (const char* list : {"title.notes", "title.credits.role", "title.credits.closing"})
+            for (size_t i = 0; i < Lang_GetList(list).size(); ++i)
+                all.push_back({std::string(list) + "." + std::to_string(i), "", 320, true, 90, 550});
+        for (const Item& it : all) {
+            ASSERT_TRUE(Lang_IsStringExists(it.key)) << lang << ": " << it.key;
+            const std::string t = Lang_GetString(it.key) + it.tail;
+            const double w = f->string_width(t), l = it.centred ? it.x - w / 2 : it.x;
+            EXPECT_TRUE(l >= it.from && l + w <= it.to)
+                << lang << ", " << it.key << ": \"" << t << "\" spans " << l << ".." << l + w << ", room "
+                << it.from << ".." << it.to;
+        }
     }
 }
 
