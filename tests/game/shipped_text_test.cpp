@@ -185,6 +185,27 @@ const Place kDialog{"dialog box", "{scale 2}{voice 0}{speed 2}{space_y 2}{shadow
                     340, {38, 326, 604, 466}};
 const Place kGameover{"game-over screen", "{scale 2}{voice 1}{speed 2}{shadow true}{gui false}", 85, 300,
                       {0, 0, 640, 480}};
+// The item list of the battle menu, beside the choice marker, left of the scrollbar.
+const Place kItemList{"battle item list", kBoard.prefix + "{instant true}", 100, 270, {37, 255, 560, 385}};
+// Closed captions: 250 either side of x 320.
+const Place kCaption{"caption", "{alpha 1}{gui true}{scale 2}{depth -200}", 70, 360, {70, 0, 570, 480}};
+// Interface screens: their typers' prefix, positions and frames (a label ends where the next begins).
+const std::string kUi = "{shadow false}{scale 2}{font 1}{instant true}{gui true}{depth -200}";
+const Place kOverworldList{"overworld item and phone list", kUi, 232, 80, {194, 58, 528, 408}};
+const Place kSaveName{"save screen: name", kUi, 140, 140, {114, 124, 294, 286}};
+const Place kMenuList{"overworld menu", kUi, 84, 188, {38, 174, 168, 310}};
+const Place kItemUse{"item actions: use", kUi, 232, 360, {194, 58, 328, 408}};
+const Place kItemInfo{"item actions: info", kUi, 328, 360, {194, 58, 442, 408}};
+const Place kItemDrop{"item actions: drop", kUi, 442, 360, {194, 58, 528, 408}};
+const Place kSaveButton{"save screen: save", kUi, 170, 240, {114, 124, 350, 286}};
+const Place kSaveReturn{"save screen: return", kUi, 350, 240, {114, 124, 526, 286}};
+const Place kSaveSaved{"save screen: saved", kUi, 170, 240, {114, 124, 526, 286}};
+const Place kBoxInventory{"box screen: inventory", kUi, 104, 30, {22, 22, 370, 460}};
+const Place kBoxBox{"box screen: box", kUi, 448, 30, {370, 22, 620, 460}};
+const Place kBoxFinish{"box screen: finish", kUi, 200, 406, {22, 22, 620, 460}};
+const std::string kStart = "{gui true}{instant true}{shadow false}{font 1}{scale 2}";
+const Place kContinue{"start menu: continue", kStart, 170, 210, {0, 0, 390, 480}};
+const Place kSettings{"start menu: settings", kStart, 264, 250, {0, 0, 640, 480}};
 const Place kPoem{"closing verse", "", 420, 80, {0, 0, 640, 480}};
 const Place kSystem{"system message", "", 390, 120, {0, 0, 640, 480}};
 
@@ -285,6 +306,22 @@ std::vector<Case> layout_cases(std::set<std::string>& covered) {
             for (const Place& p : {kBoard, kDialog}) out.push_back({k, p, item + t});
     }
     out.push_back({"phone.belna.call", kDialog, text("phone.belna.call")});
+    for (const auto& [k, v] : *_kern_lang_string)
+        if (k.rfind("item.", 0) == 0 && k.find(".name") != std::string::npos) {
+            covered.insert(k);
+            out.push_back({k, kItemList, "* " + v});
+            out.push_back({k, kOverworldList, v});
+        }
+    const std::vector<std::pair<const char*, const Place*>> labels = {
+        {"ui.menu.item", &kMenuList},       {"ui.menu.stat", &kMenuList},     {"ui.menu.phone", &kMenuList},
+        {"ui.menu.item.use", &kItemUse},    {"ui.menu.item.info", &kItemInfo}, {"ui.menu.item.drop", &kItemDrop},
+        {"ui.save.save", &kSaveButton},     {"ui.save.return", &kSaveReturn}, {"ui.save.saved", &kSaveSaved},
+        {"ui.box.inventory", &kBoxInventory}, {"ui.box.box", &kBoxBox},       {"ui.box.finish", &kBoxFinish},
+        {"menu.continue", &kContinue},      {"menu.settings", &kSettings},    {"caption.touch.on", &kCaption},
+        {"caption.touch.off", &kCaption},  {"phone.belna.name", &kOverworldList},
+        {"ui.save.name.empty", &kSaveName},
+    };
+    for (const auto& [k, p] : labels) out.push_back({k, *p, text(k)});
     for (int s = 0; s < VESK_SCENE_SCRIPTS; ++s)
         for (int d = 0; d < VeskScene_DialogCount(s); ++d)
             for (const std::string& page : VeskScene_Pages(s, d))
@@ -313,6 +350,15 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
         std::set<std::string> covered;
         for (const Case& c : layout_cases(covered))
             for (const std::string& o : overflows(c.place, c.text)) ADD_FAILURE() << lang << ", " << c.what << ", " << o;
+        // Every key is measured: here, by the title test below, or by its screen's own test.
+        for (const auto& [k, v] : *_kern_lang_string) {
+            const bool elsewhere = k.rfind("title.", 0) == 0 ||       // TitleTextsStayInsideThePanel
+                                   k.rfind("menu.confirm.", 0) == 0 ||  // StartMenuTest.ConfirmTitlesClearTheName
+                                   k.rfind("ui.menu.stat.", 0) == 0 ||  // MenuTest.StatisticsStayInsideTheirFrame
+                                   k == "font.menu.0" ||               // a font key, not a text
+                                   k == "debug.mode";                  // the developer overlay's corner mark
+            EXPECT_TRUE(covered.count(k) || elsewhere) << lang << ": no layout is known for \"" << k << "\"";
+        }
     }
 }
 
