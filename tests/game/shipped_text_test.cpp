@@ -206,6 +206,16 @@ const Place kBoxFinish{"box screen: finish", kUi, 200, 406, {22, 22, 620, 460}};
 const std::string kStart = "{gui true}{instant true}{shadow false}{font 1}{scale 2}";
 const Place kContinue{"start menu: continue", kStart, 170, 210, {0, 0, 390, 480}};
 const Place kSettings{"start menu: settings", kStart, 264, 250, {0, 0, 640, 480}};
+const Place kReset{"start menu: reset", kStart, 390, 210, {390, 0, 640, 480}};
+const Place kInstruction{"start menu: instruction", kStart, 170, 40, {0, 0, 640, 340}};
+const Place kBegin{"start menu: begin", kStart, 170, 344, {0, 340, 640, 380}};
+const Place kFirstSettings{"start menu: first settings", kStart, 170, 384, {0, 380, 640, 440}};
+const Place kNamingTitle{"naming: title", kStart, 180, 60, {0, 0, 640, 150}};
+const Place kNamingQuit{"naming: quit", kStart, 120, 400, {0, 380, 240, 480}};
+const Place kNamingBackspace{"naming: backspace", kStart, 240, 400, {240, 380, 440, 480}};
+const Place kNamingDone{"naming: done", kStart, 440, 400, {440, 380, 640, 480}};
+const Place kConfirmNo{"confirm: no", kStart, 146, 400, {0, 380, 460, 480}};
+const Place kConfirmYes{"confirm: yes", kStart, 460, 400, {460, 380, 640, 480}};
 const Place kPoem{"closing verse", "", 420, 80, {0, 0, 640, 480}};
 const Place kSystem{"system message", "", 390, 120, {0, 0, 640, 480}};
 
@@ -319,7 +329,11 @@ std::vector<Case> layout_cases(std::set<std::string>& covered) {
         {"ui.box.inventory", &kBoxInventory}, {"ui.box.box", &kBoxBox},       {"ui.box.finish", &kBoxFinish},
         {"menu.continue", &kContinue},      {"menu.settings", &kSettings},    {"caption.touch.on", &kCaption},
         {"caption.touch.off", &kCaption},  {"phone.belna.name", &kOverworldList},
-        {"ui.save.name.empty", &kSaveName},
+        {"ui.save.name.empty", &kSaveName}, {"menu.reset", &kReset},       {"menu.instruction", &kInstruction},
+        {"menu.begin", &kBegin},            {"menu.first.settings", &kFirstSettings},
+        {"menu.naming.title", &kNamingTitle}, {"menu.naming.quit", &kNamingQuit},
+        {"menu.naming.backspace", &kNamingBackspace}, {"menu.naming.done", &kNamingDone},
+        {"menu.confirm.no", &kConfirmNo},   {"menu.confirm.yes", &kConfirmYes},
     };
     for (const auto& [k, p] : labels) out.push_back({k, *p, text(k)});
     for (int s = 0; s < VESK_SCENE_SCRIPTS; ++s)
@@ -353,6 +367,7 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
         // Every key is measured: here, by the title test below, or by its screen's own test.
         for (const auto& [k, v] : *_kern_lang_string) {
             const bool elsewhere = k.rfind("title.", 0) == 0 ||       // TitleTextsStayInsideThePanel
+                                   k.rfind("menu.footer.", 0) == 0 ||   // there too
                                    k.rfind("menu.confirm.", 0) == 0 ||  // StartMenuTest.ConfirmTitlesClearTheName
                                    k.rfind("ui.menu.stat.", 0) == 0 ||  // MenuTest.StatisticsStayInsideTheirFrame
                                    k == "font.menu.0" ||               // a font key, not a text
@@ -389,12 +404,19 @@ TEST_F(ShippedTextLayout, TitleTextsStayInsideThePanel) {
         {"title.credits", "", 390, true, 322, 550},      {"title.notes.title", "", 320, true, 90, 550},
         {"title.credits.title", "", 320, true, 90, 550},
     };
+    // The start menu's credit lines, centred on the screen in the caption face.
+    bw::gfx::Font* small = PixelFont("font_small", 16);
+    ASSERT_NE(small, nullptr);
     for (const std::string& lang : shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang)) << lang;
         std::vector<Item> all = items;
         for (const char* list : {"title.notes", "title.credits.role", "title.credits.closing"})
             for (size_t i = 0; i < Lang_GetList(list).size(); ++i)
                 all.push_back({std::string(list) + "." + std::to_string(i), "", 320, true, 90, 550});
+        for (size_t i = 0; i < Lang_GetList("menu.footer").size(); ++i) {
+            const std::string line = Lang_GetString("menu.footer." + std::to_string(i));
+            EXPECT_LE(small->string_width(line), 636) << lang << ", menu.footer." << i << ": \"" << line << "\"";
+        }
         for (const Item& it : all) {
             ASSERT_TRUE(Lang_IsStringExists(it.key)) << lang << ": " << it.key;
             const std::string t = Lang_GetString(it.key) + it.tail;
