@@ -1,5 +1,5 @@
 // Screens as the player sees them: the rendered frame, read pixel by pixel, holds every text
-// inside its box and clear of the box's frame, in every shipped language.
+// inside its box and clear of the box's frame, in both shipped languages.
 // BW_SCREEN_DIR=DIR keeps each frame looked at as DIR/<screen>_<language>.png.
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +156,9 @@ TEST_F(ScreenText, BattleBoardTextsStayInsideTheBoard) {
     }
 }
 
+// The title's settings panel at its full size: 5 px of white from (85, 55) to (555, 305).
+constexpr Frame kTitlePanel{85, 55, 555, 305, 5};
+
 // The overworld street without its boss scene, the player standing in it.
 class OverworldScreenText : public ScreenText {
 protected:
@@ -217,6 +220,21 @@ TEST_F(OverworldScreenText, StatisticsStayInsideTheirBoxes) {
         press('X');
         press('X');
         ASSERT_EQ(bw::instance_number<ui_menu>(), 0) << lang;
+    }
+}
+
+// The title's settings panel with counters read from a save as 1e308 (the panel cuts what passes
+// its inside, so a counter too long would be cut at the frame rather than cross it).
+TEST_F(ScreenText, TitlePanelCountersStayInsideThePanel) {
+    for (const std::string lang : {"chinese", "english"}) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        bw::rt().room_goto(bw::rt().room_find("room_logo"));
+        frame();
+        die = f2 = 1e308;
+        press('O');
+        frames(400);  // the panel has grown to its full size
+        keep("title_panel_" + lang);
+        expect_inside("title_panel_" + lang, kTitlePanel, 1500);
     }
 }
 
