@@ -3,14 +3,14 @@
 #include <cmath>
 #include <string>
 
-#include "boss/globals.h"
-#include "boss/logo.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/macros.h"
 #include "gfx/canvas.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
 #include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -51,7 +51,7 @@ void gameover::on_create() {
     tmd = 0;
     die += 1;
     // Written before the break starts, so a quit during the animation still counts the death.
-    if (!Logo_WriteCounters()) Console_OutputLine("Game over: the counters file could not be written.");
+    if (!Dravik_WriteCounters()) MessageBox_Show("Game over: the counters file could not be written.");
     alarm[0] = 40;
 }
 

@@ -6,7 +6,7 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
@@ -87,16 +87,6 @@ void vesk_bone::on_create() {
     sprite_index = sprite_named("spr_bone");
 }
 
-void vesk_bone::on_begin_step() {
-    battle_bullet::on_begin_step();
-    _soul_seen = false;
-    if (battle_soul* s = Battle_Soul()) {
-        _soul_x = s->x;
-        _soul_y = s->y;
-        _soul_seen = true;
-    }
-}
-
 void vesk_bone::on_step() {
     if (image_alpha > 0 && on_proxy(*this)) Battle_CallSoulEventBulletCollision(this);
     if (!alive()) return;
@@ -117,9 +107,7 @@ void vesk_bone::on_end_step() {
         awa = 0;
         return;
     }
-    battle_soul* s = Battle_Soul();
-    const bool still = s && _soul_seen && s->x == _soul_x && s->y == _soul_y;
-    awa = still ? 2 : 1;
+    awa = Battle_SoulMovedThisFrame() ? 1 : 2;
 }
 
 bool vesk_bone::hurts() const {

@@ -10,7 +10,7 @@
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/turn_8_common.h"
 #include "boss/vesk_body.h"

@@ -11,7 +11,7 @@
 #include "battle/battle_soul.h"
 #include "boss/boss_bullets.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/mechanics.h"
 #include "boss/turn_8.h"

@@ -13,7 +13,7 @@
 #include "battle/battle_soul.h"
 #include "boss/cannon.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/logo.h"
 #include "boss/turn_8.h"
@@ -94,7 +94,7 @@ bool Turn8_RecordCleared(double difficulty) {
     if (difficulty == 0) nd0 = 1;
     else if (difficulty == 1) nd1 = 1;
     else if (difficulty == 2) nd2 = 1;
-    const bool ok = Logo_WriteCleared();
+    const bool ok = Dravik_WriteCleared();
     if (!ok) Console_OutputLine("Final turn: could not write \"dravikndtg.sav\"; the clear is not recorded.");
     return ok;
 }

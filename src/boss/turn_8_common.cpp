@@ -6,7 +6,7 @@
 
 #include "battle/battle_button.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/mechanics.h"
 #include "boss/vesk_body.h"

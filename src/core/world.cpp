@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "boss/globals.h"
 #include "core/demo.h"
 #include "core/encounter.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
@@ -86,15 +86,6 @@ void world::on_game_start() {
     Console_OutputLine("Game Version: v0.0.0");
 
     bw::rt().room_goto_next();
-}
-
-bool Dravik_WriteCounters() {
-    bw::text_writer out("dravik.sav");
-    out.write_real(die);
-    out.writeln();
-    out.write_real(f2);
-    out.writeln();
-    return out.close();
 }
 
 void world::on_step() {

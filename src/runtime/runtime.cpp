@@ -404,6 +404,11 @@ void Runtime::run_frame(const std::vector<InputEvent>& events) {
     for (const InputEvent& e : virtual_) input_.apply(e);
     virtual_.clear();
     for (const InputEvent& e : events) input_.apply(e);
+    if (modal_) {
+        modal_->modal_frame();
+        last_cost_ = {ms_since(t0), 0};
+        return;
+    }
     draw_enabled_ = true;
     step_phase();
     last_cost_.step_ms = ms_since(t0);

@@ -69,7 +69,7 @@ TEST_F(FinalTurnTest, SurvivingRecordsOnlyTheCurrentDifficultyAtFrame5420ThenRes
     EXPECT_EQ(nd0, 0);
     EXPECT_EQ(nd2, 1);
     nd0 = nd1 = nd2 = 0;
-    Logo_LoadSaves();
+    Dravik_LoadSaves();
     EXPECT_EQ(nd0, 0);
     EXPECT_EQ(nd1, 1);
     EXPECT_EQ(nd2, 1);
@@ -87,7 +87,7 @@ TEST_F(FinalTurnTest, EachDifficultySetsItsOwnFlag) {
         nd0 = nd1 = nd2 = 0;
         ASSERT_TRUE(Turn8_RecordCleared(c.difficulty));
         nd0 = nd1 = nd2 = 5;
-        Logo_LoadSaves();
+        Dravik_LoadSaves();
         EXPECT_EQ(nd0, c.want[0]) << c.difficulty;
         EXPECT_EQ(nd1, c.want[1]) << c.difficulty;
         EXPECT_EQ(nd2, c.want[2]) << c.difficulty;
