@@ -324,13 +324,15 @@ void battle_shou::on_end_step() {
     set_vspeed(std::min(3.0, vspeed() + 0.1));
 }
 
+// Hand and arm reach up out of the bottom of the board: like every bullet they show only inside it.
 void battle_shou::on_draw() {
-    bw::gfx::Canvas& c = bw::rt().canvas();
-    c.set_colour(0xE8E8E8);
-    c.set_alpha(image_alpha);
-    c.draw_line(x - 4, y, x + 4, y - 90, 4);
-    c.reset_state();
-    draw_self();
+    Battle_DrawIntoBoard([this](bw::gfx::Canvas& c) {
+        c.set_colour(0xE8E8E8);
+        c.set_alpha(image_alpha);
+        c.draw_line(x - 4, y, x + 4, y - 90, 4);
+        c.reset_state();
+        draw_self();
+    });
 }
 
 void battle_shou::on_user(int hook) {
