@@ -102,7 +102,7 @@ TEST_F(GameoverTest, ClosingTextHasFourLinesWithPausesAndARedLastWord) {
 
 // Only the last word is red and shakes; the full stop after it is plain, in every language.
 TEST_F(GameoverTest, OnlyTheLastWordIsRed) {
-    for (const char* lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         text_typer* t = bw::instance_create<text_typer>(85, 300);
         t->text = "{instant true}" + Gameover_Text();

@@ -122,7 +122,7 @@ TEST_F(MenuTest, StatisticsShowNoNextLevelAtTheTopAndKillsOnlyWhenAny) {
 // The statistics of the fight's level, with a six-letter name and four-digit counters (three for kills), stay
 // inside their frame in every language.
 TEST_F(MenuTest, StatisticsStayInsideTheirFrame) {
-    for (const char* lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         Player_SetKills(999);
         Player_SetExp(9999);

@@ -145,7 +145,7 @@ TEST_F(SaveTest, BoxMovesItemsBothWaysAndKeepsRowsInRange) {
 // Long names, a huge play time and both states of the screen stay inside its frame, in every
 // shipped language.
 TEST_F(SaveTest, EveryTextStaysInsideTheFrame) {
-    for (const char* lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "WWWWWW");
         Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_NAME, "WWWWWW");

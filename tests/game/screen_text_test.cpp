@@ -1,5 +1,5 @@
 // Screens as the player sees them: the rendered frame, read pixel by pixel, holds every text
-// inside its box and clear of the box's frame, in both shipped languages.
+// inside its box and clear of the box's frame, in every shipped language.
 // BW_SCREEN_DIR=DIR keeps each frame looked at as DIR/<screen>_<language>.png.
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +126,7 @@ protected:
 constexpr Frame kBoard{32, 250, 607, 389, 5};
 
 TEST_F(ScreenText, BattleBoardTextsStayInsideTheBoard) {
-    for (const std::string lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         enter_battle();
         body_at_rest();
@@ -175,7 +175,7 @@ protected:
 constexpr Frame kSaveBox{108, 118, 531, 291, 6};
 
 TEST_F(OverworldScreenText, SaveScreenTextsStayInsideTheBox) {
-    for (const std::string lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         // A summary on disk with the widest name, level and play time the screen shows.
         Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "WWWWWW");
@@ -198,7 +198,7 @@ TEST_F(OverworldScreenText, SaveScreenTextsStayInsideTheBox) {
 // small summary box beside it (low on the screen when the player stands high): 6 px of white from
 // (188, 52) to (533, 469) and from (32, 52 or 322), 142 by 110.
 TEST_F(OverworldScreenText, StatisticsStayInsideTheirBoxes) {
-    for (const std::string lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "WWWWWW");
         Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_GOLD, 9999);
@@ -226,7 +226,7 @@ TEST_F(OverworldScreenText, StatisticsStayInsideTheirBoxes) {
 // The title's settings panel with counters read from a save as 1e308 (the panel cuts what passes
 // its inside, so a counter too long would be cut at the frame rather than cross it).
 TEST_F(ScreenText, TitlePanelCountersStayInsideThePanel) {
-    for (const std::string lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         bw::rt().room_goto(bw::rt().room_find("room_logo"));
         frame();
@@ -256,7 +256,7 @@ std::pair<int, int> ink_rows(const bw::gfx::Image& img, const bw::gfx::Image* le
 TEST_F(ScreenText, ConfirmTitlesStayAboveTheName) {
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "WWWWWW");
     Player_Save(0);
-    for (const std::string lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         bw::rt().room_goto(bw::rt().room_find("room_menu"));
         frame();

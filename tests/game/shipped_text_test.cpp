@@ -134,15 +134,7 @@ std::unordered_map<std::string, std::string> table_of(const std::string& folder)
     return out;
 }
 
-std::vector<std::string> shipped_languages() {
-    std::vector<std::string> out;
-    std::istringstream list(bw_lang::read_text((kSource / "locale/list.txt").string()));
-    for (std::string name; std::getline(list, name);) {
-        if (!name.empty() && name.back() == '\r') name.pop_back();
-        if (!name.empty() && fs::is_directory(kSource / "locale" / name)) out.push_back(name);
-    }
-    return out;
-}
+using bwtest::shipped_languages;
 
 TEST(ShippedText, EveryLanguageHasEveryKey) {
     const std::vector<std::string> langs = shipped_languages();

@@ -282,7 +282,7 @@ TEST_F(StartMenuTest, ResetAsksWithTheSavedNameAndNoReturnsToContinue) {
 
 // Every confirm title, of every length and language, stays above the big name and on screen.
 TEST_F(StartMenuTest, ConfirmTitlesClearTheName) {
-    for (const char* lang : {"chinese", "english"}) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
         open();
         bw::gfx::Font* f = bw::Assets::get().font(Lang_GetFont(Lang_GetString("font.menu.0")));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ inline bool load_language(const std::string& folder) {
     Lang_ClearString();
     Lang_LoadFont(bw::value(folder));
     return Lang_LoadString(bw::value(folder)) == 1;
+}
+
+// The language folders the game ships, in the order locale/list.txt gives.
+inline std::vector<std::string> shipped_languages() {
+    const std::filesystem::path locale = std::filesystem::path(BW_SOURCE_DIR) / "locale";
+    std::vector<std::string> out;
+    std::istringstream list(bw_lang::read_text((locale / "list.txt").string()));
+    for (std::string name; std::getline(list, name);) {
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        if (!name.empty() && std::filesystem::is_directory(locale / name)) out.push_back(name);
+    }
+    return out;
 }
 
 // The inside of a frame: a glyph's ink (its shadow included) must stay within it.
