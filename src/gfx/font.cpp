@@ -165,7 +165,7 @@ Glyph Font::render_face(char32_t cp) {
     FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     g.advance = int((slot->advance.x + 32) >> 6);
-    g.left = slot->bitmap_left;
+    g.left = ink_after_pen_ ? std::max(0, slot->bitmap_left) : slot->bitmap_left;
     g.top = ascent_ - slot->bitmap_top;
     if (bm.width == 0 || bm.rows == 0) return g;
     g.img = Image(int(bm.width), int(bm.rows), 0);

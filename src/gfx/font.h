@@ -51,6 +51,9 @@ public:
     // Extra rows between lines, for faces whose glyphs fill their whole height.
     void add_leading(int px) { line_h_ = std::max(1, line_h_ + px); }
     int ascent() const { return ascent_; }
+    // Glyphs whose ink would start left of the pen start at it (faces with negative bearings,
+    // so a line's first letter stays inside the box it is typed at).
+    void keep_ink_after_pen() { ink_after_pen_ = true; cache_.clear(); }
     // The cached glyph (rendered on first use). Never null: unknown characters get a stand-in.
     const Glyph& glyph(char32_t cp);
     int advance(char32_t cp) { return glyph(cp).advance; }
@@ -69,6 +72,7 @@ private:
     std::string error_, name_;
     int line_h_ = 6, ascent_ = 5;
     bool mono_ = false;
+    bool ink_after_pen_ = false;
     std::unique_ptr<FaceHolder> face_;
     std::unordered_map<char32_t, Glyph> cache_;
     Glyph missing_;

@@ -18,14 +18,16 @@ namespace {
 // double size, the overworld scene a bitmap Song (WenQuanYi), the system message a monospaced
 // Hei (WenQuanYi Zen Hei Mono). Their CJK advances match Unifont's and their leading is set so
 // every face keeps Unifont's line pitch (19 px, 32 px for the title), so boxes laid out for one fit all.
-struct FontRes { const char* name; const char* file; int face; int px; bool mono; int leading; };
+// The brush face's letters lean left of the pen; they are kept after it so that a line's first
+// letter stays inside the box it is typed at.
+struct FontRes { const char* name; const char* file; int face; int px; bool mono; int leading; bool after_pen; };
 constexpr FontRes kRes[6] = {
-    {"fnt_typer_latin", "fonts/unifont.otf", 0, 16, true, 0},            // A: Latin dialog
-    {"fnt_typer_wide", "fonts/unifont.otf", 0, 16, true, 3},             // B: CJK
-    {"fnt_typer_narrate", "fonts/ukai.ttc", 0, 16, false, 1},            // C: boss narration in battle
-    {"fnt_typer_title", "fonts/ukai.ttc", 0, 32, false, -4},             // D: closing title line
-    {"fnt_typer_scene", "fonts/wenquanyi_12pt.pcf", 0, 16, true, 1},     // E: overworld boss scene
-    {"fnt_typer_system", "fonts/wqy-zenhei.ttc", 1, 16, true, -3},       // F: system message
+    {"fnt_typer_latin", "fonts/unifont.otf", 0, 16, true, 0, false},         // A: Latin dialog
+    {"fnt_typer_wide", "fonts/unifont.otf", 0, 16, true, 3, false},          // B: CJK
+    {"fnt_typer_narrate", "fonts/ukai.ttc", 0, 16, false, 1, true},          // C: boss narration in battle
+    {"fnt_typer_title", "fonts/ukai.ttc", 0, 32, false, -4, true},           // D: closing title line
+    {"fnt_typer_scene", "fonts/wenquanyi_12pt.pcf", 0, 16, true, 1, false},  // E: overworld boss scene
+    {"fnt_typer_system", "fonts/wqy-zenhei.ttc", 1, 16, true, -3, false},    // F: system message
 };
 
 int resource(int r) {
@@ -40,6 +42,7 @@ int resource(int r) {
         f = std::make_shared<bw::gfx::Font>();
         if (!f->load_file(bw::resolve_read(kRes[r].file), kRes[r].px, kRes[r].mono, kRes[r].face)) f->make_placeholder();
         f->add_leading(kRes[r].leading);
+        if (kRes[r].after_pen) f->keep_ink_after_pen();
         loaded[key] = f;
     }
     return a.add_font(f, kRes[r].name);

@@ -308,9 +308,10 @@ TEST_F(SettingsGame, EveryTextStaysInsideItsColumnInEveryLanguage) {
         EXPECT_GE(hint_y, last_row_y + 32);
     };
     const auto keys = Settings_Defaults().keys;
-    for (const char* lang : {"chinese", "english"}) {
+    ASSERT_GE(Lang_GetNumber(), 2);
+    for (int id = 0; id < Lang_GetNumber(); ++id) {
         Settings() = GameSettings{};
-        Settings().language = lang;
+        Settings().language = Lang_GetName(id);
         Settings().scale = 2;
         Settings().border = true;  // the widest window value
         Settings_ApplyLanguage();
