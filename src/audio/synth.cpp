@@ -1,5 +1,7 @@
 #include "audio/synth.h"
 
+#include "audio/wav.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -1263,45 +1265,20 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
 
 bool write_wav(const std::filesystem::path& path, const Sound& sound) {
     if (sound.channels != 1 && sound.channels != 2) return false;
-    const uint32_t n = uint32_t(sound.frames() * sound.channels);
-    std::string out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(char(v & 0xff));
-        out.push_back(char(v >> 8));
-    };
-    const uint16_t ch = uint16_t(sound.channels);
-    out += "RIFF";
-    u32(36 + n * 2);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(ch);
-    u32(kSampleRate);
-    u32(kSampleRate * ch * 2);
-    u16(uint16_t(ch * 2));
-    u16(16);
-    out += "data";
-    u32(n * 2);
-    for (uint32_t i = 0; i < n; ++i) {
-        float x = std::clamp(sound.samples[i], -1.0f, 1.0f);
-        u16(uint16_t(int16_t(std::lrint(x * 32767.0f))));
+    WavStream out;
+    if (!out.open(path, sound.channels)) return false;
+    if (sound.stream) {
+        auto r = sound.stream->open();
+        std::vector<float> buf(size_t(kBlock) * size_t(sound.channels));
+        for (int64_t at = 0; at < sound.frames(); at += kBlock) {
+            const int n = int(std::min<int64_t>(kBlock, sound.frames() - at));
+            r->read(at, n, buf.data());
+            out.write(buf.data(), n);
+        }
+    } else {
+        out.write(sound.samples.data(), sound.frames());
     }
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(out.data(), std::streamsize(out.size()));
-        f.close();
-        if (!f) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (!ec) return true;
-    std::filesystem::remove(tmp, ec);
-    return false;
+    return out.close();
 }
 
 } // namespace bw::audio

@@ -69,6 +69,7 @@ void convolve(const uint8_t* const* rows, const uint16_t* w, size_t taps, uint8_
 } // namespace
 
 void blur_horizontal(const Image& in, Image& out, double amount) {
+    if (!rasterising()) return;
     Image copy;
     const Image* src;
     if (!prepare(in, out, copy, src)) return;
@@ -90,6 +91,7 @@ void blur_horizontal(const Image& in, Image& out, double amount) {
 }
 
 void blur_vertical(const Image& in, Image& out, double amount) {
+    if (!rasterising()) return;
     Image copy;
     const Image* src;
     if (!prepare(in, out, copy, src)) return;

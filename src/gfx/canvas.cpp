@@ -438,9 +438,16 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
     }
 }
 
+namespace {
+bool g_rasterising = true;
+} // namespace
+
+bool rasterising() { return g_rasterising; }
+void set_rasterising(bool on) { g_rasterising = on; }
+
 template <class Shader>
 void Canvas::raster(const Affine& m, double lw, double lh, Shader&& sh) {
-    if (lw <= 0 || lh <= 0 || !finite_affine(m)) return;
+    if (!g_rasterising || lw <= 0 || lh <= 0 || !finite_affine(m)) return;
     Affine inv = m.inverse();
     if (!finite_affine(inv)) return;
     double xs[4], ys[4];
@@ -667,7 +674,7 @@ void Canvas::draw_text_ext(double x, double y, std::string_view utf8, double xsc
 
 void Canvas::draw_text_ext(Font& f, double x, double y, std::string_view utf8, double xscale, double yscale,
                            double angle, uint32_t c_tl, uint32_t c_tr, uint32_t c_br, uint32_t c_bl, double alpha) {
-    if (utf8.empty() || xscale == 0 || yscale == 0) return;
+    if (!g_rasterising || utf8.empty() || xscale == 0 || yscale == 0) return;
     const int lh = f.line_height();
     int lines = 1 + int(std::count(utf8.begin(), utf8.end(), '\n'));
     int total_h = lines * lh;
@@ -711,6 +718,7 @@ void Canvas::draw_text_ext(Font& f, double x, double y, std::string_view utf8, d
 // --- read back ----------------------------------------------------------------------------------
 
 void copy_region(const Image& src, int sx, int sy, int w, int h, Image& dst, int dx, int dy) {
+    if (!g_rasterising) return;
     if (sx < 0) { w += sx; dx -= sx; sx = 0; }
     if (sy < 0) { h += sy; dy -= sy; sy = 0; }
     if (dx < 0) { w += dx; sx -= dx; dx = 0; }

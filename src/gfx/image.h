@@ -24,6 +24,12 @@ inline constexpr uint32_t rgba(uint32_t bgr24, double alpha = 1.0) {
     return (bgr24 & 0xFFFFFFu) | (a << 24);
 }
 
+// Pixels can be left alone for frames nobody will see: while rasterising is off, canvas drawing,
+// blurs and region copies do nothing, and their callers go on as usual (one switch for the one
+// thread that draws).
+bool rasterising();
+void set_rasterising(bool on);
+
 // PNG files (libpng). load_png returns false and leaves `out` empty on a missing or broken file.
 bool load_png(const std::string& path, Image& out, std::string* error = nullptr);
 bool save_png(const std::string& path, const Image& img, std::string* error = nullptr);

@@ -337,7 +337,7 @@ void Runtime::step_phase() {
     });
 }
 
-void Runtime::draw_phase() {
+void Runtime::draw_phase(bool raster) {
     std::vector<Instance*> order;
     order.reserve(all_.size());
     for (auto& p : all_)
@@ -347,7 +347,8 @@ void Runtime::draw_phase() {
         for (Instance* i : order)
             if (i->alive()) (i->*h)();
     };
-    game_image_.clear(0xFF000000u);
+    gfx::set_rasterising(raster);
+    if (raster) game_image_.clear(0xFF000000u);
     while (canvas_->pop_target()) {}
     canvas_->reset_state();
     canvas_->set_view(view.x, view.y, view.w, view.h, view.angle, view.mirror_x, view.mirror_y);
@@ -358,6 +359,7 @@ void Runtime::draw_phase() {
     canvas_->reset_state();
     canvas_->set_identity();
     run(&Instance::on_draw_gui);
+    gfx::set_rasterising(true);
 }
 
 void Runtime::run_frame(const std::vector<InputEvent>& events) {
@@ -374,7 +376,8 @@ void Runtime::run_frame(const std::vector<InputEvent>& events) {
     step_phase();
     last_cost_.step_ms = ms_since(t0);
     auto t1 = clock::now();
-    if (draw_enabled_) draw_phase();
+    last_cost_.rasterised = draw_enabled_ && rasterise_;
+    draw_phase(last_cost_.rasterised);
     last_cost_.draw_ms = ms_since(t1);
     auto t2 = clock::now();
     if (pending_ != Pending::None) apply_pending();

@@ -272,3 +272,29 @@ TEST(CanvasReadback, CopyRegionClipsToBothImages) {
     EXPECT_EQ(dst.at(1, 0), 0u);
     EXPECT_EQ(dst.at(0, 0), 99u);
 }
+
+// With rasterising off every way of putting pixels down leaves both the screen and a pushed
+// surface alone, while the target stack still behaves, and it all draws again once back on.
+TEST(Canvas, RasterisingOffTouchesNoPixel) {
+    Image screen(8, 8, BG), surf(4, 4, BG), src(8, 8, A);
+    Canvas cv(&screen);
+    Sprite s = quad_sprite();
+    Font f;
+    f.make_placeholder();
+    cv.set_font(&f);
+    set_rasterising(false);
+    cv.clear(D);
+    cv.draw_rectangle(0, 0, 7, 7);
+    cv.draw_sprite(s, 0, 1, 1, 2, 2);
+    cv.draw_text(0, 0, "Hi");
+    ASSERT_TRUE(cv.push_target(&surf));
+    cv.draw_circle(2, 2, 2);
+    EXPECT_EQ(&cv.target(), &surf);
+    ASSERT_TRUE(cv.pop_target());
+    copy_region(src, 0, 0, 8, 8, screen, 0, 0);
+    set_rasterising(true);
+    same_frame(screen, Image(8, 8, BG));
+    same_frame(surf, Image(4, 4, BG));
+    cv.draw_rectangle(0, 0, 0, 0);
+    EXPECT_EQ(screen.at(0, 0), D);
+}
