@@ -99,12 +99,33 @@ struct TexShader {
     const uint32_t* px;
     int stride, ox, oy;
     uint32_t mod;
+    bool uniform = false;  // every texel of the part alike: rows without rotation are flat fills
     bool operator()(int iu, int iv, double, double, uint32_t& out) const {
         uint32_t t = px[size_t(iv + oy) * size_t(stride) + size_t(iu + ox)];
         out = mod == 0xFFFFFFFFu ? t : modulate(t, mod);
         return true;
     }
 };
+
+// One colour everywhere.
+struct ConstShader {
+    uint32_t k;
+    bool operator()(int, int, double, double, uint32_t& out) const {
+        out = k;
+        return true;
+    }
+};
+
+// Whether every texel of the part is `first`; worth asking of small or much magnified parts only.
+bool uniform_part(const Image& img, int left, int top, int w, int h) {
+    const uint32_t first = img.at(left, top);
+    for (int y = top; y < top + h; ++y) {
+        const uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(left);
+        for (int x = 0; x < w; ++x)
+            if (row[x] != first) return false;
+    }
+    return true;
+}
 
 uint32_t lerp_colour(uint32_t c0, uint32_t c1, double t) {
     uint32_t out = 0;
@@ -334,9 +355,17 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
             // Unscaled draws read texel rows in place; others gather through the column table.
             bool direct = iut.back() - iut.front() == n - 1;
             for (int i = 1; direct && i < n; ++i) direct = iut[size_t(i)] == iut[size_t(i - 1)] + 1;
+            const uint32_t t0 = sh.px[size_t(sh.oy) * size_t(sh.stride) + size_t(sh.ox)];
+            const uint32_t flat = sh.mod == 0xFFFFFFFFu ? t0 : modulate(t0, sh.mod);
             for (int y = y0; y < y1; ++y) {
                 double v = inv.d * (y + 0.5) + inv.ty;
                 if (v < 0 || v >= lh) continue;
+                if constexpr (std::is_same_v<Blend, NormalBlend>) {
+                    if (sh.uniform) {
+                        blend_over_const(img.px.data() + size_t(y) * size_t(img.w) + size_t(fx), flat, n);
+                        continue;
+                    }
+                }
                 int iv = std::min(int(v), ih);
                 const uint32_t* trow = sh.px + size_t(iv + sh.oy) * size_t(sh.stride) + size_t(sh.ox);
                 uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(fx);
@@ -355,6 +384,10 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
             if (v < 0 || v >= lh) continue;
             int iv = std::min(int(v), ih);
             uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(fx);
+            if constexpr (std::is_same_v<Blend, NormalBlend> && std::is_same_v<std::decay_t<Shader>, ConstShader>) {
+                blend_over_const(row, sh.k, n);
+                continue;
+            }
             for (int i = 0; i < n; ++i) {
                 uint32_t s;
                 if (!sh(iut[size_t(i)], iv, ut[size_t(i)], v, s)) continue;
@@ -482,8 +515,7 @@ RectBox box_of(double x1, double y1, double x2, double y2) {
 
 void Canvas::fill_quad(const Affine& m, double lw, double lh, const uint32_t c[4]) {
     if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) {
-        uint32_t k = c[0];
-        raster(m, lw, lh, [k](int, int, double, double, uint32_t& o) { o = k; return true; });
+        raster(m, lw, lh, ConstShader{c[0]});
     } else {
         raster(m, lw, lh, [c, lw, lh](int, int, double u, double v, uint32_t& o) {
             o = corner_colour(c, u / lw, v / lh);
@@ -629,6 +661,8 @@ void Canvas::draw_image_general(const Image& img, int left, int top, int w, int 
     if (w <= 0 || h <= 0 || xscale == 0 || yscale == 0) return;
     Affine m = model(x, y, xscale, yscale, angle) * Affine::translate(-ox, -oy);
     TexShader sh{img.px.data(), img.w, left, top, rgba(blend, alpha)};
+    // A flat colour stretched over much of the screen (covers, tints) is filled row by row.
+    if (g_rasterising && (w * h <= 1024 || std::fabs(xscale * yscale) >= 4)) sh.uniform = uniform_part(img, left, top, w, h);
     raster(m, w, h, sh);
 }
 

@@ -140,4 +140,17 @@ void blend_over_stepped(uint32_t* dst, size_t room, const uint32_t* tex, size_t 
     blend_any(dst, n, room, mod, f);
 }
 
+__attribute__((target_clones("avx2", "default")))
+void blend_over_const(uint32_t* dst, uint32_t s, int n) {
+    const uint32_t a = s >> 24;
+    if (a == 0 || n <= 0) return;
+    // Opaque: the formula gives the texel itself.
+    if (a == 255) { std::fill(dst, dst + n, s); return; }
+    const v8u32 sv = v8u32{} + s;
+    const v32u16 m{};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) blend8<false>(dst + i, sv, m);
+    for (; i < n; ++i) blend1<false>(dst[i], s, 0);
+}
+
 } // namespace bw::gfx

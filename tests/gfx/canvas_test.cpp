@@ -298,3 +298,48 @@ TEST(Canvas, RasterisingOffTouchesNoPixel) {
     cv.draw_rectangle(0, 0, 0, 0);
     EXPECT_EQ(screen.at(0, 0), D);
 }
+
+// Flat colours (a uniform sprite stretched over the screen, a filled rectangle) are blended row
+// by row; each must give exactly the pixels of the per-pixel path, which an alpha test that
+// passes every visible fragment takes instead.
+TEST(CanvasBlend, FlatFillsMatchThePerPixelPath) {
+    struct Case {
+        const char* name;
+        uint32_t texel;  // 0: a rectangle in the draw colour
+        uint32_t blend;
+        double alpha, xs, ys;
+    } cases[] = {
+        {"opaque cover", 0xFF000000u, 0xFFFFFF, 1, 80, 80},
+        {"fading cover", 0xFF000000u, 0xFFFFFF, 0.37, 80, 80},
+        {"tinted half-alpha texel", 0x80C08040u, 0x40A0FF, 0.8, 7.5, 13.25},
+        {"transparent texel", 0x00FFFFFFu, 0xFFFFFF, 1, 20, 20},
+        {"mirrored", 0xFF3366CCu, 0xFFFFFF, 0.5, -33, 21},
+        {"opaque rectangle", 0, 0x123456, 1, 0, 0},
+        {"translucent rectangle", 0, 0x123456, 0.6, 0, 0},
+    };
+    Image bg(97, 61);
+    uint32_t seed = 12345;
+    for (uint32_t& p : bg.px) p = seed = seed * 1664525u + 1013904223u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite s;
+        s.width = 8;
+        s.height = 6;
+        s.frames.push_back(Image(8, 6, c.texel));
+        Image out[2] = {bg, bg};
+        for (int k = 0; k < 2; ++k) {
+            Canvas cv(&out[k]);
+            cv.set_alpha_test(k == 1, 0);
+            if (c.texel) {
+                cv.draw_sprite(s, 0, 48.3, 2.6, c.xs, c.ys, 0, c.blend, c.alpha);
+            } else {
+                cv.set_colour(c.blend);
+                cv.set_alpha(c.alpha);
+                cv.draw_rectangle(-3, 4.5, 70.2, 90);
+            }
+        }
+        if (c.texel == 0 || c.texel >> 24) EXPECT_NE(out[0].px, bg.px);
+        else EXPECT_EQ(out[0].px, bg.px);
+        same_frame(out[0], out[1]);
+    }
+}
