@@ -202,6 +202,7 @@ void battle_board_fk::on_create() {
 }
 
 void battle_board_fk::on_draw_end() {
+    if (!bw::gfx::rasterising()) return;  // pixels only, no state: nothing to do for an unseen frame
     const bw::gfx::Sprite* spr = bw::Assets::get().sprite(sprite_index);
     if (!spr || !bm) return;
     // The mask: the arena with its frame, or the circular board where one exists.
