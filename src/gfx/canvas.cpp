@@ -472,7 +472,7 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
 }
 
 namespace {
-bool g_rasterising = true;
+thread_local bool g_rasterising = true;
 } // namespace
 
 bool rasterising() { return g_rasterising; }

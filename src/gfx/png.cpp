@@ -52,6 +52,22 @@ struct PngWrite {
 
 void png_fail(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
 void png_quiet(png_structp, png_const_charp) {}
+
+// The rows of `buf` (`ch` bytes a pixel) into the open file; false when libpng gave up. No local
+// is changed after setjmp, so none can be clobbered by its longjmp.
+bool write_rows(PngWrite& w, const std::vector<uint8_t>& buf, int width, int height, int ch) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, w.f);
+    png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8,
+                 ch == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(w.png, 1);
+    png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < height; ++y) png_write_row(w.png, &buf[size_t(y) * size_t(width) * size_t(ch)]);
+    png_write_end(w.png, nullptr);
+    return true;
+}
 } // namespace
 
 bool save_png(const std::string& path, const Image& img, std::string* error) {
@@ -81,18 +97,7 @@ bool save_png(const std::string& path, const Image& img, std::string* error) {
         w.f = std::fopen(tmp.c_str(), "wb");
         if (w.f) w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
         if (w.png) w.info = png_create_info_struct(w.png);
-        if (w.info && !setjmp(png_jmpbuf(w.png))) {
-            png_init_io(w.png, w.f);
-            png_set_IHDR(w.png, w.info, png_uint_32(img.w), png_uint_32(img.h), 8,
-                         opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_set_compression_level(w.png, 1);
-            png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-            png_write_info(w.png, w.info);
-            for (int y = 0; y < img.h; ++y) png_write_row(w.png, &buf[size_t(y) * size_t(img.w) * size_t(ch)]);
-            png_write_end(w.png, nullptr);
-            ok = true;
-        }
+        ok = w.info && write_rows(w, buf, img.w, img.h, ch);
         if (w.f) {
             ok = std::fclose(w.f) == 0 && ok;
             w.f = nullptr;

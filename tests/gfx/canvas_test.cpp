@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "gfx/canvas.h"
@@ -273,7 +274,7 @@ TEST(CanvasReadback, CopyRegionClipsToBothImages) {
     EXPECT_EQ(dst.at(0, 0), 99u);
 }
 
-// With rasterising off every way of putting pixels down leaves both the screen and a pushed
+// With rasterising off every way of putting pixels down (clears included) leaves both the screen and a pushed
 // surface alone, while the target stack still behaves, and it all draws again once back on.
 TEST(Canvas, RasterisingOffTouchesNoPixel) {
     Image screen(8, 8, BG), surf(4, 4, BG), src(8, 8, A);
@@ -292,6 +293,14 @@ TEST(Canvas, RasterisingOffTouchesNoPixel) {
     EXPECT_EQ(&cv.target(), &surf);
     ASSERT_TRUE(cv.pop_target());
     copy_region(src, 0, 0, 8, 8, screen, 0, 0);
+    surf.clear(D);
+    // A worker making art meanwhile draws as usual.
+    Image art(4, 4, BG);
+    std::thread([&art] {
+        Canvas wc(&art);
+        wc.clear(D);
+    }).join();
+    same_frame(art, Image(4, 4, D));
     set_rasterising(true);
     same_frame(screen, Image(8, 8, BG));
     same_frame(surf, Image(4, 4, BG));
