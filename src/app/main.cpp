@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -196,12 +197,21 @@ std::string json_value(const bw::value& v) {
     return bw::real_to_text(d);
 }
 
+// CPU time of the calling thread, ms: unlike the wall clock it leaves out the time the thread
+// waited for a core, so frame costs stay comparable on a busy machine.
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Stats {
-    std::vector<double> step, draw;
+    std::vector<double> step, draw, cpu;
     std::vector<bw::value> turn;
     long long rasterised = 0;
     double startup_ms = 0;
-    void add(const bw::FrameCost& c, bw::value t) {
+    void add(const bw::FrameCost& c, double cpu_ms, bw::value t) {
+        cpu.push_back(cpu_ms);
         step.push_back(c.step_ms);
         draw.push_back(c.draw_ms);
         turn.push_back(std::move(t));
@@ -216,26 +226,30 @@ struct Stats {
         std::fprintf(stderr, "%s: mean %.3f ms, p99 %.3f ms, max %.3f ms (%zu frames)\n", what, sum / double(v.size()), p99,
                      v.back(), v.size());
     }
+    // Median, p99 and worst of one cost a frame, and the five worst frames with their turn.
+    void frames(const char* what, const std::vector<double>& cost) const {
+        if (cost.empty()) return;
+        std::vector<double> v = cost;
+        std::sort(v.begin(), v.end());
+        const double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
+        std::fprintf(stderr, "%s: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what, v[v.size() / 2], p99, v.back());
+        std::vector<size_t> order(cost.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const size_t k = std::min<size_t>(5, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
+                          [&](size_t a, size_t b) { return cost[a] > cost[b]; });
+        std::fprintf(stderr, "worst frames (%s):", what);
+        for (size_t i = 0; i < k; ++i)
+            std::fprintf(stderr, " %zu (%.3f ms, turn %s)", order[i] + 1, cost[order[i]], turn[order[i]].to_string().c_str());
+        std::fprintf(stderr, "\n");
+    }
     void report() const {
         line("step", step);
         line("draw", draw);
         std::vector<double> whole(step.size());
         for (size_t i = 0; i < step.size(); ++i) whole[i] = step[i] + draw[i];
-        if (!whole.empty()) {
-            std::vector<double> v = whole;
-            std::sort(v.begin(), v.end());
-            const double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
-            std::fprintf(stderr, "frame: median %.3f ms, p99 %.3f ms, max %.3f ms\n", v[v.size() / 2], p99, v.back());
-            std::vector<size_t> order(whole.size());
-            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-            const size_t k = std::min<size_t>(5, order.size());
-            std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
-                              [&](size_t a, size_t b) { return whole[a] > whole[b]; });
-            std::fprintf(stderr, "worst frames:");
-            for (size_t i = 0; i < k; ++i)
-                std::fprintf(stderr, " %zu (%.3f ms, turn %s)", order[i] + 1, whole[order[i]], turn[order[i]].to_string().c_str());
-            std::fprintf(stderr, "\n");
-        }
+        frames("frame", whole);
+        frames("frame CPU", cpu);
         std::fprintf(stderr, "rasterised: %lld of %zu frames\n", rasterised, step.size());
         std::fprintf(stderr, "start-up: %.1f ms to the end of frame 1\n", startup_ms);
         struct rusage ru {};
@@ -342,8 +356,9 @@ int main(int argc, char** argv) {
         console.set_frame(frame);
         // Headless frames that no screenshot shows run their draw handlers without rasterising.
         rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame));
+        const double cpu0 = o.stats ? thread_cpu_ms() : 0;
         rt.run_frame(events);
-        stats.add(rt.last_cost(), o.stats ? turn_now() : bw::value());
+        stats.add(rt.last_cost(), o.stats ? thread_cpu_ms() - cpu0 : 0, o.stats ? turn_now() : bw::value());
         if (frame == 1) stats.startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_main).count();
 
         if (wav.is_open()) {

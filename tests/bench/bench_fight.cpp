@@ -139,15 +139,18 @@ int main(int argc, char** argv) {
         std::printf("\n%s: %.0f frames per CPU second (%.2f s CPU, %.2f s wall), peak RSS %.1f MB\n",
                     r == &drawn ? "every frame drawn" : "no screenshot asked", frames / r->cpu_s, r->cpu_s, r->wall_s,
                     r->rss_mb);
-        for (const char* key : {"frame: ", "step: ", "draw: ", "worst frames: ", "rasterised: "}) {
+        for (const char* key : {"frame: ", "worst frames (frame): ", "frame CPU: ", "worst frames (frame CPU): ", "step: ",
+                                "draw: ", "rasterised: "}) {
             std::string l = stat_line(*r, key);
             if (!l.empty()) std::printf("  %s\n", l.c_str());
         }
-        const std::string fl = stat_line(*r, "frame: ");
-        double med = 0, p99 = 0, worst = 0;
-        if (std::sscanf(fl.c_str(), "frame: median %lf ms, p99 %lf ms, max %lf ms", &med, &p99, &worst) == 3)
-            std::printf("  against the floor: median %.1fx, p99 %.1fx, worst %.1fx\n", med / floor_ms, p99 / floor_ms,
-                        worst / floor_ms);
+        for (const char* key : {"frame: ", "frame CPU: "}) {
+            double med = 0, p99 = 0, worst = 0;
+            const std::string fmt = std::string(key) + "median %lf ms, p99 %lf ms, max %lf ms";
+            if (std::sscanf(stat_line(*r, key).c_str(), fmt.c_str(), &med, &p99, &worst) == 3)
+                std::printf("  %sagainst the floor: median %.1fx, p99 %.1fx, worst %.1fx\n", key, med / floor_ms,
+                            p99 / floor_ms, worst / floor_ms);
+        }
     }
     return 0;
 }
