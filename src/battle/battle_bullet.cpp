@@ -1,11 +1,12 @@
 #include "battle/battle_bullet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/player.h"
 #include "core/world.h"
 #include "gfx/canvas.h"
@@ -47,24 +48,6 @@ namespace {
 
 constexpr unsigned kRed = 0x0000FF, kYellow = 0x00FFFF;
 
-// Where the soul stood when this frame began: blue and orange bones ask whether it moved since.
-struct SoulStart {
-    long long frame = -1;
-    double x = 0, y = 0;
-} g_soul_start;
-
-void note_soul_start() {
-    const long long f = bw::rt().frame();
-    if (g_soul_start.frame == f) return;
-    if (battle_soul* s = Battle_Soul()) g_soul_start = {f, s->x, s->y};
-}
-
-bool soul_moved() {
-    battle_soul* s = Battle_Soul();
-    if (!s || g_soul_start.frame != bw::rt().frame()) return false;
-    return s->x != g_soul_start.x || s->y != g_soul_start.y;
-}
-
 const bw::gfx::Sprite* sprite_named(const char* name) {
     return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));
 }
@@ -89,8 +72,6 @@ int battle_hit_proxy_type() { return bw_core::type_named("battle_pdd"); }
 // ---- base bullet ------------------------------------------------------------------------
 
 void battle_bullet::on_create() { depth = -500; }
-
-void battle_bullet::on_begin_step() { note_soul_start(); }
 
 void battle_bullet::test_contact() {
     const int proxy = battle_hit_proxy_type();
@@ -208,13 +189,35 @@ void battle_bone::on_user(int hook) {
         battle_bullet::on_user(hook);
         return;
     }
-    const bool moved = soul_moved();
+    const bool moved = Battle_SoulMovedThisFrame();
     const bool hurts = mode == BATTLE_BONE_MODE_BLUE ? moved : mode == BATTLE_BONE_MODE_ORANGE ? !moved : true;
     if (hurts) Battle_StandardHurt(true);
 }
 
-void battle_bone::on_outside_room() {
-    if (destroy == 1) bw::instance_destroy(this);
+void battle_bone::body(double& l, double& t, double& r, double& b) const {
+    // The shaft with both caps (10 x 10 each, centred on the bone's line).
+    const double a = horizontal() ? x : y, e = a + size + (horizontal() ? 10 : 14);
+    const double lo = std::min(a, e), hi = std::max(a, e);
+    if (horizontal()) {
+        l = lo, r = hi, t = y - 5, b = y + 5;
+    } else {
+        l = x - 5, r = x + 5, t = lo, b = hi;
+    }
+}
+
+void battle_bone::on_end_step() {
+    // The bone has no sprite, so the runtime would judge it by its origin; its body decides.
+    const bw::RoomDef* room = bw::rt().room_def(bw::rt().room());
+    if (!room) return;
+    double l, t, r, b;
+    body(l, t, r, b);
+    const bool out = r < 0 || b < 0 || l > room->width || t > room->height;
+    if (out && !_body_outside) {
+        _body_outside = true;
+        if (destroy == 1) bw::instance_destroy(this);
+    } else if (!out) {
+        _body_outside = false;
+    }
 }
 
 namespace {

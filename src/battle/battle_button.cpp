@@ -7,7 +7,7 @@
 #include "battle/battle.h"
 #include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/item.h"
 #include "core/player.h"

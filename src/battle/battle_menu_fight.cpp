@@ -7,7 +7,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_enemy.h"
 #include "battle/battle_menu.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/input_map.h"
 #include "core/player.h"
 #include "gfx/canvas.h"

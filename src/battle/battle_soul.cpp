@@ -39,6 +39,23 @@ int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
 
 battle_soul* Battle_Soul() { return bw::instance_first<battle_soul>(); }
 
+namespace {
+// Where the soul stood when this frame began; a soul made in the middle of a frame keeps the
+// record of the one it replaced.
+struct SoulStart {
+    long long frame = -1;
+    double x = 0, y = 0;
+} g_soul_start;
+}  // namespace
+
+bool Battle_SoulMovedThisFrame() {
+    const battle_soul* s = Battle_Soul();
+    if (!s || g_soul_start.frame != bw::rt().frame()) return false;
+    return s->x != g_soul_start.x || s->y != g_soul_start.y;
+}
+
+void battle_soul::on_begin_step() { g_soul_start = {bw::rt().frame(), x, y}; }
+
 bool battle_soul::wall_at(double px, double py) {
     return bw::collision_point(px, py, bw::type_id<block>()) != bw::kNoone;
 }

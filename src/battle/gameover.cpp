@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "boss/globals.h"
-#include "boss/logo.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/macros.h"
 #include "gfx/canvas.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
+#include "presentation/message_box.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -23,7 +23,7 @@ const char* const kGameoverText =
     " 灵魂碎成了几片……&{sleep 20}"
     "   可你还记得他的眼神。&{sleep 20}"
     "     深呼吸，再站起来。&{sleep 20}"
-    "       别在这里{effect 0}{color_text `red`}放弃。";
+    "       别在这里{effect 0}{color_text `red`}放弃{color_text `white`}{effect -1}。";
 
 namespace {
 
@@ -54,7 +54,7 @@ void gameover::on_create() {
     tmd = 0;
     die += 1;
     // Written before the break starts, so a quit during the animation still counts the death.
-    if (!Logo_WriteCounters()) Console_OutputLine("Game over: the counters file could not be written.");
+    if (!Dravik_WriteCounters()) MessageBox_Show("Game over: the counters file could not be written.");
     alarm[0] = 40;
 }
 

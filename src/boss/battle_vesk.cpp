@@ -6,7 +6,7 @@
 #include "battle/battle_bullet.h"
 #include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "boss/vesk_body.h"
 #include "core/item.h"

@@ -4,7 +4,7 @@
 
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "core/player.h"
 #include "gfx/canvas.h"

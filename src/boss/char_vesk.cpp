@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "core/flag.h"
 #include "core/player.h"

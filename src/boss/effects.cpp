@@ -6,7 +6,7 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
@@ -87,16 +87,6 @@ void vesk_bone::on_create() {
     sprite_index = sprite_named("spr_bone");
 }
 
-void vesk_bone::on_begin_step() {
-    battle_bullet::on_begin_step();
-    _soul_seen = false;
-    if (battle_soul* s = Battle_Soul()) {
-        _soul_x = s->x;
-        _soul_y = s->y;
-        _soul_seen = true;
-    }
-}
-
 void vesk_bone::on_step() {
     if (image_alpha > 0 && on_proxy(*this)) Battle_CallSoulEventBulletCollision(this);
     if (!alive()) return;
@@ -117,9 +107,7 @@ void vesk_bone::on_end_step() {
         awa = 0;
         return;
     }
-    battle_soul* s = Battle_Soul();
-    const bool still = s && _soul_seen && s->x == _soul_x && s->y == _soul_y;
-    awa = still ? 2 : 1;
+    awa = Battle_SoulMovedThisFrame() ? 1 : 2;
 }
 
 bool vesk_bone::hurts() const {
@@ -337,13 +325,15 @@ void battle_shou::on_end_step() {
     set_vspeed(std::min(3.0, vspeed() + 0.1));
 }
 
+// Hand and arm reach up out of the bottom of the board: like every bullet they show only inside it.
 void battle_shou::on_draw() {
-    bw::gfx::Canvas& c = bw::rt().canvas();
-    c.set_colour(0xE8E8E8);
-    c.set_alpha(image_alpha);
-    c.draw_line(x - 4, y, x + 4, y - 90, 4);
-    c.reset_state();
-    draw_self();
+    Battle_DrawIntoBoard([this](bw::gfx::Canvas& c) {
+        c.set_colour(0xE8E8E8);
+        c.set_alpha(image_alpha);
+        c.draw_line(x - 4, y, x + 4, y - 90, 4);
+        c.reset_state();
+        draw_self();
+    });
 }
 
 void battle_shou::on_user(int hook) {

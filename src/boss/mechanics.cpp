@@ -10,7 +10,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"

@@ -10,7 +10,7 @@
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/turn_8_common.h"
 #include "boss/vesk_body.h"
@@ -78,6 +78,7 @@ void create_bonewalls() {
 }  // namespace
 
 void battle_turn_8::on_create() {
+    add_trace_keys();
     set_gain("spq", 0, 3000);
     if (vesk_head* h = bw::instance_first<vesk_head>()) h->tired = 2;
 }
@@ -101,7 +102,8 @@ void battle_turn_8::on_user(int hook) {
 }
 
 void battle_turn_8::on_step() {
-    if (bw::instance_number<battle_dialog_enemy>() > 0) return;
+    music_lock(bgm, time, kMusicT0);
+    if (!frame_counts()) return;
     if (ok == 1) {
         bw::instance_destroy(this);
         return;

@@ -97,7 +97,9 @@ void vesk_turn57::on_create() {
 }
 
 void vesk_turn57::on_step() {
-    if (turns57::bubble_open()) return;
+    // As in every turn: nothing is counted while the board is still being prepared, nor while the
+    // speech opened at turn start is up.
+    if (Battle_GetState() != BATTLE_STATE_TURN || turns57::bubble_open()) return;
     time += 1;
     if (ok == 1) {
         Battle_EndTurn();

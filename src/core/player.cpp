@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "runtime/api.h"
 #include "runtime/scripts.h"
@@ -148,13 +148,13 @@ double Player_GetTextTyperChoice() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_T
 
 int Player_Save(double slot) {
     Flag_SetSaveSlot(slot);
-    Flag_Save(FLAG_TYPE_STATIC);
+    const int saved = Flag_Save(FLAG_TYPE_STATIC);
     Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_LV, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_LV));
     Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_TIME, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_TIME));
     Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_ROOM, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_ROOM));
     Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_NAME, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME));
-    Flag_Save(FLAG_TYPE_INFO);
-    return 1;
+    // A failed write is reported, so no screen can claim the game was saved.
+    return saved && Flag_Save(FLAG_TYPE_INFO) ? 1 : 0;
 }
 
 int Player_Load(double slot) {

@@ -57,6 +57,7 @@ double Player_CalculateDamage(double raw);
 bool Player_IsInBattle();
 std::string Player_GetRoomName(double room);
 double Player_GetTextTyperChoice();
+// 0 when a file could not be written.
 int Player_Save(double slot);
 int Player_Load(double slot);
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "boss/globals.h"
 #include "core/demo.h"
 #include "core/encounter.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
@@ -88,15 +88,6 @@ void world::on_game_start() {
     bw::rt().room_goto_next();
 }
 
-bool Dravik_WriteCounters() {
-    bw::text_writer out("dravik.sav");
-    out.write_real(die);
-    out.writeln();
-    out.write_real(f2);
-    out.writeln();
-    return out.close();
-}
-
 void world::on_step() {
     Anim_Step();
     BGM_Step();
@@ -131,9 +122,12 @@ void world::on_step() {
 
     const int r = bw::rt().room();
     const bw::RoomDef* def = bw::rt().room_def(r);
-    Console_SetStatusText(0, "FPS: " + bw::format_number(std::round(bw::rt().fps_measured())));
-    Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
-    Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
+    // The status line is read only while the console shows; building it costs strings every frame.
+    if (Console_IsVisible()) {
+        Console_SetStatusText(0, "FPS: " + bw::format_number(std::round(bw::rt().fps_measured())));
+        Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
+        Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
+    }
     Console_Step();
 
     if (bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&

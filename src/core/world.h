@@ -35,5 +35,3 @@ double Game_GetFrameSkip();
 // The number of an object type, sprite, sound or room by name; -1 when unknown.
 double asset_get_index(const std::string& name);
 
-// Writes the two numbers of "dravik.sav" (`die`, then `f2`), replacing the file.
-bool Dravik_WriteCounters();

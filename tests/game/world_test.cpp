@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"

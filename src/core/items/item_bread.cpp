@@ -1,5 +1,5 @@
 // The hard bread: the first bite leaves half a loaf in the same slot.
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/item.h"
 #include "core/items/item_common.h"
 #include "core/player.h"
