@@ -3,12 +3,8 @@
 # piece (the wav dump tool renders it in one go): the boss theme started on a quiet title at
 # frame 200 with a loop window 10 s .. 12 s must be the same samples, frame-aligned (frame N
 # starts at sample N * 800), through its first 12 s and after the window sent it back.
-set -u
-bin=$1
+source "$(dirname "$0")/lib/common.sh"
 dump=$(dirname "$bin")/tests/bw_wav_dump
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 src=$(dirname "$0")/../../assets/audio
 
 printf '@200 BGM_Play 2 "spq" 1 10 12\n' > "$tmp/c.txt"

@@ -2,11 +2,7 @@
 # Drawing without drawing: a headless fight without screenshots rasterises nothing, yet its
 # trace is byte for byte the trace of the same run with every frame drawn (--draw-all) and of
 # the run with frame skip on; the player, hit without developer mode, loses HP alike in all.
-set -u
-bin=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 
 seq 40 7 2600 | sed 's/$/ press Z/' > "$tmp/in.txt"
 echo 'Encounter_Start 0' > "$tmp/plain.txt"
