@@ -385,7 +385,9 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
             int iv = std::min(int(v), ih);
             uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(fx);
             if constexpr (std::is_same_v<Blend, NormalBlend> && std::is_same_v<std::decay_t<Shader>, ConstShader>) {
-                blend_over_const(row, sh.k, n);
+                // Narrow runs (columns drawn one by one) are not worth a call.
+                if (n < 8) for (int i = 0; i < n; ++i) bl.put(row[i], sh.k);
+                else blend_over_const(row, sh.k, n);
                 continue;
             }
             for (int i = 0; i < n; ++i) {
@@ -476,6 +478,10 @@ thread_local bool g_rasterising = true;
 } // namespace
 
 bool rasterising() { return g_rasterising; }
+
+void Image::clear(uint32_t c) {
+    if (g_rasterising) fill_span(px.data(), c, px.size());
+}
 void set_rasterising(bool on) { g_rasterising = on; }
 
 template <class Shader>

@@ -22,9 +22,7 @@ struct Image {
     bool empty() const { return w <= 0 || h <= 0; }
     uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
     uint32_t& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
-    void clear(uint32_t c) {
-        if (rasterising()) std::fill(px.begin(), px.end(), c);
-    }
+    void clear(uint32_t c);
 };
 
 inline constexpr uint32_t rgba(uint32_t bgr24, double alpha = 1.0) {

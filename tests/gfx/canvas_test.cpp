@@ -316,15 +316,16 @@ TEST(CanvasBlend, FlatFillsMatchThePerPixelPath) {
         const char* name;
         uint32_t texel;  // 0: a rectangle in the draw colour
         uint32_t blend;
-        double alpha, xs, ys;
+        double alpha, xs, ys;  // a rectangle's width is xs
     } cases[] = {
         {"opaque cover", 0xFF000000u, 0xFFFFFF, 1, 80, 80},
         {"fading cover", 0xFF000000u, 0xFFFFFF, 0.37, 80, 80},
         {"tinted half-alpha texel", 0x80C08040u, 0x40A0FF, 0.8, 7.5, 13.25},
         {"transparent texel", 0x00FFFFFFu, 0xFFFFFF, 1, 20, 20},
         {"mirrored", 0xFF3366CCu, 0xFFFFFF, 0.5, -33, 21},
-        {"opaque rectangle", 0, 0x123456, 1, 0, 0},
-        {"translucent rectangle", 0, 0x123456, 0.6, 0, 0},
+        {"opaque rectangle", 0, 0x123456, 1, 73.2, 0},
+        {"translucent rectangle", 0, 0x123456, 0.6, 73.2, 0},
+        {"translucent column", 0, 0x654321, 0.6, 1, 0},
     };
     Image bg(97, 61);
     uint32_t seed = 12345;
@@ -344,7 +345,7 @@ TEST(CanvasBlend, FlatFillsMatchThePerPixelPath) {
             } else {
                 cv.set_colour(c.blend);
                 cv.set_alpha(c.alpha);
-                cv.draw_rectangle(-3, 4.5, 70.2, 90);
+                cv.draw_rectangle(5, 4.5, 5 + c.xs, 90);
             }
         }
         if (c.texel == 0 || c.texel >> 24) EXPECT_NE(out[0].px, bg.px);
