@@ -11,7 +11,13 @@
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleBoardYuanType("battle_board_yuan");
+}  // namespace
 
 namespace {
 
@@ -279,7 +285,7 @@ void battle_board_fk::on_draw() {
 
     // The mask: the arena with its frame, or the circular board where one exists. Every pass below
     // keeps to the rectangle where the mask and the sprite can meet.
-    const bw::ObjectType* round = bw::TypeRegistry::get().find("battle_board_yuan");
+    const bw::ObjectType* round = bw::TypeRegistry::get().find(kBattleBoardYuanType.id());
     bw::Instance* yuan = round ? bw::rt().nth(round->id, 0) : nullptr;
     battle_board* board = Battle_Board();
     double xx = 0, yy = 0, xfw = 0, yfw = 0, bx = 0;

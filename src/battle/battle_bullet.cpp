@@ -14,7 +14,15 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/collision.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Sprites and types known here by name (types of other files or layers above), checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleBoneconepart("spr_battle_boneconepart");
+const bw::SpriteName kSprBattleBonepart("spr_battle_bonepart");
+const bw::TypeName kBattlePddType("battle_pdd");
+}  // namespace
 
 namespace {
 
@@ -48,10 +56,6 @@ namespace {
 
 constexpr unsigned kRed = 0x0000FF, kYellow = 0x00FFFF;
 
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));
-}
-
 // Runs `draw` with the board surface as the target; directly on the current target when asked,
 // or when there is no surface yet (no board), so nothing is lost.
 template <class F> void draw_on(bool into_board, F&& draw) {
@@ -67,7 +71,7 @@ template <class F> void draw_on(bool into_board, F&& draw) {
 
 }  // namespace
 
-int battle_hit_proxy_type() { return bw_core::type_named("battle_pdd"); }
+int battle_hit_proxy_type() { return kBattlePddType.id(); }
 
 // ---- base bullet ------------------------------------------------------------------------
 
@@ -99,7 +103,7 @@ void battle_bullet::on_user(int hook) {
 
 void Battle_StandardHurt(bool sound) {
     Player_Hurt(shanghai);
-    if (sound) bw_core::play_sound("snd_hurt");
+    if (sound) bw::play_sound("snd_hurt");
     Battle_CallSoulEventHurt();
 }
 
@@ -148,8 +152,8 @@ void battle_bone_v::on_create() {
 
 void battle_bone::draw_parts() {
     const unsigned col = colour_of(mode);
-    const bw::gfx::Sprite* round = sprite_named("spr_battle_bonepart");
-    const bw::gfx::Sprite* pointed = sprite_named("spr_battle_boneconepart");
+    const bw::gfx::Sprite* round = kSprBattleBonepart.sprite();
+    const bw::gfx::Sprite* pointed = kSprBattleBoneconepart.sprite();
     const bw::gfx::Sprite* first = cone == 1 && pointed ? pointed : round;
     const bw::gfx::Sprite* second = cone == 2 && pointed ? pointed : round;
     draw_on(out == 0, [&](bw::gfx::Canvas& c) {
@@ -353,7 +357,7 @@ void battle_bonewall::on_alarm(int timer) {
         Anim_New(id, axis, ANIM_TWEEN_LINEAR, ANIM_EASE_IN, start, inward * (size + 5), time);
         lock = 0;
         box = 0;
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 1:
         Anim_New(id, axis, ANIM_TWEEN_LINEAR, ANIM_EASE_IN, start, -inward * (size + 5), time);

@@ -62,8 +62,6 @@ int beam_sprite() {
     return a.add_sprite(std::move(s));
 }
 
-void play(const char* name) { bw_core::play_sound(name); }
-
 }  // namespace
 
 // ---- cannon --------------------------------------------------------------------------------
@@ -74,7 +72,7 @@ vesk_cannon1::vesk_cannon1() {
 }
 
 void vesk_cannon1::on_create() {
-    play("snd_blaster_intro");
+    bw::play_sound("snd_blaster_intro");
     alarm[0] = 1;
 }
 
@@ -103,7 +101,7 @@ void vesk_cannon1::fire() {
     x = xx;
     y = yy;
     image_index = 1;
-    play("snd_blaster_beam");
+    bw::play_sound("snd_blaster_beam");
     bw::instance_create<camera_shaker>(0, 0, 0);
 }
 

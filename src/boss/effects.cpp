@@ -12,7 +12,16 @@
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleEye("spr_battle_eye");
+const bw::SpriteName kSprBattleShou("spr_battle_shou");
+const bw::SpriteName kSprBattleSoulBlue("spr_battle_soul_blue");
+const bw::SpriteName kSprBone("spr_bone");
+}  // namespace
 
 namespace {
 
@@ -52,8 +61,6 @@ constexpr double kDegToRad = 0.017444444444444446;  // the fight's own rounded d
 constexpr double kAlphaGone = 1e-9;
 constexpr int kScreenW = bw::Runtime::kWidth, kScreenH = bw::Runtime::kHeight;
 
-int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
-
 int proxy_type() { return bw::type_id<battle_pdd>(); }
 
 bool on_proxy(bw::Instance& i) { return bw::instance_has_mask(i) && bw::place_meeting(i, i.x, i.y, proxy_type()); }
@@ -84,7 +91,7 @@ vesk_bone::vesk_bone() { image_speed = 0; }
 
 void vesk_bone::on_create() {
     battle_bullet::on_create();
-    sprite_index = sprite_named("spr_bone");
+    sprite_index = kSprBone.id();
 }
 
 void vesk_bone::on_step() {
@@ -144,7 +151,7 @@ void vesk_bone::on_user(int hook) {
 // ---- eye -----------------------------------------------------------------------------------
 
 battle_eye::battle_eye() {
-    sprite_index = sprite_named("spr_battle_eye");
+    sprite_index = kSprBattleEye.id();
     image_speed = 0;
 }
 
@@ -280,7 +287,7 @@ void battle_board_yuan::on_draw() {
 // ---- hands ---------------------------------------------------------------------------------
 
 battle_shou::battle_shou() {
-    sprite_index = sprite_named("spr_battle_shou");
+    sprite_index = kSprBattleShou.id();
     image_speed = 0;
 }
 
@@ -302,7 +309,7 @@ void battle_shou::on_step() {
         Battle_SetSoul(bw::type_id<battle_soul_red>());
         if (battle_soul* s = Battle_Soul()) {
             s->depth = -900;
-            s->sprite_index = sprite_named("spr_battle_soul_blue");
+            s->sprite_index = kSprBattleSoulBlue.id();
         }
     }
     Player_SetSpd(0);

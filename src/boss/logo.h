@@ -20,3 +20,6 @@ public:
     void on_room_end() override;
     void on_draw() override;
 };
+
+// A counter as the panel shows it: whole, 0 to 999999, larger ones as "999999+".
+std::string Logo_CounterText(double n);

@@ -15,17 +15,14 @@
 #include "core/player.h"
 #include "presentation/anim.h"
 #include "presentation/screen_services.h"
+#include "runtime/angles.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/scripts.h"
 
 namespace final_turn {
 
-int play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    return id >= 0 ? m.play(id) : -1;
-}
+int play(const char* name) { return bw::play_sound(name); }
 
 void set_gain(const char* name, double gain, double ms) {
     bw::audio::Mixer& m = bw::rt().mixer();
@@ -171,15 +168,8 @@ void set_gauge_depth(double depth) {
     bw::with_each<battle_dravik>([depth](battle_dravik* g) { g->depth = depth; });
 }
 
-double point_direction(double x1, double y1, double x2, double y2) {
-    // y grows downward, angles run counterclockwise.
-    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / std::numbers::pi;
-    if (d < 0) d += 360;
-    return d;
-}
-
-double dsin(double deg) { return std::sin(deg * std::numbers::pi / 180.0); }
-double dcos(double deg) { return std::cos(deg * std::numbers::pi / 180.0); }
+double dsin(double deg) { return std::sin(bw::deg_to_rad(deg)); }
+double dcos(double deg) { return std::cos(bw::deg_to_rad(deg)); }
 
 }  // namespace final_turn
 

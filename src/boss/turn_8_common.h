@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/angles.h"
 #include "runtime/object.h"
 
 class hei;
@@ -54,7 +55,7 @@ void move_status_line(double dy);
 void set_head_frame(double f);
 void set_leg_x(double x);
 void set_gauge_depth(double depth);
-double point_direction(double x1, double y1, double x2, double y2);
+using bw::point_direction;
 double dsin(double deg);
 double dcos(double deg);
 

@@ -140,11 +140,11 @@ void world::on_step() {
     if (mbk == 1) {
         bw::instance_create<Mobilekey>(0, 0, depth - 1);
         mbk = 2;
-        CC_Add("当前：移动端控制");
+        CC_Add(Lang_GetString("caption.touch.on"));
     }
     if (mbk == 3) {
         bw::instance_destroy_all(bw::type_id<Mobilekey>());
-        CC_Add("当前：已关闭");
+        CC_Add(Lang_GetString("caption.touch.off"));
         mbk = 0;
     }
 }
@@ -165,17 +165,6 @@ void world::on_game_end() {
     Input_Uninit();
     Console_Uninit();
     Demo_Uninit();
-}
-
-double GetColorFromString(const std::string& name) {
-    if (name == "white") return 16777215;
-    if (name == "black") return 0;
-    if (name == "red") return 255;
-    if (name == "yellow") return 65535;
-    if (name == "gray") return 8421504;
-    if (name == "gray_dark") return 4210752;
-    if (name == "gray_light") return 12632256;
-    return 16777215;
 }
 
 double Object_GetBaseParent(double type) {
@@ -205,7 +194,6 @@ int Game_SetFrameSkip(double amount) {
 
 double Game_GetFrameSkip() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_FRAME_SKIP).num(); }
 
-BW_SCRIPT(GetColorFromString);
 BW_SCRIPT(Object_GetBaseParent);
 BW_SCRIPT(Game_SetFrameSkip);
 BW_SCRIPT(Game_GetFrameSkip);

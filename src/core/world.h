@@ -24,7 +24,6 @@ public:
     void on_create() override { block_enabled = 1; }
 };
 
-double GetColorFromString(const std::string& name);
 double Object_GetBaseParent(double type);
 // The family test: 1 when the type (or the type of the instance with that id) is `base` or has
 // it as its root ancestor.

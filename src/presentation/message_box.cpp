@@ -4,17 +4,21 @@
 #include <deque>
 #include <vector>
 
-#include "core/input_map.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "presentation/console.h"
 #include "presentation/pixel_font.h"
+#include "presentation/ui_input.h"
+#include "runtime/named.h"
 #include "runtime/object.h"
 #include "runtime/runtime.h"
 #include "runtime/scripts.h"
 
 namespace {
+
+// The touch overlay, a layer up; known by name and checked at start-up.
+const bw::TypeName kMobilekeyType("Mobilekey");
 
 constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0xA0A0A0;
 constexpr int kPad = 20, kFrame = 3, kLineGap = 4, kMinWidth = 300;
@@ -57,10 +61,9 @@ public:
         }
         // The touch overlay turns fingers into key presses in its step; it keeps stepping under the
         // box, so its confirm button closes the box as the keys do.
-        if (const bw::ObjectType* t = bw::TypeRegistry::get().find("Mobilekey"))
-            r.each(t->id, [](bw::Instance* i) { i->on_step(); });
+        if (const int t = kMobilekeyType.id(); t != bw::kNone) r.each(t, [](bw::Instance* i) { i->on_step(); });
         // A confirm that opens the box in its frame must not also close it.
-        if (opened_ && Input_IsPressed(INPUT_CONFIRM)) {
+        if (opened_ && ui_input::pressed(INPUT_CONFIRM)) {
             queue_.pop_front();
             opened_ = false;
             if (queue_.empty()) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/canvas.h"
+#include "runtime/angles.h"
 #include "runtime/assets.h"
 #include "runtime/collision.h"
 #include "runtime/scripts.h"
@@ -314,7 +315,7 @@ void Runtime::key_release(int key) { virtual_.push_back({InputKind::KeyUp, key})
 
 void Runtime::move(Instance& i) {
     if (i.gravity != 0) {
-        double r = i.gravity_direction * 3.14159265358979323846 / 180.0;
+        double r = deg_to_rad(i.gravity_direction);
         i.set_hspeed(i.hspeed_ + i.gravity * std::cos(r));
         i.set_vspeed(i.vspeed_ - i.gravity * std::sin(r));
     }

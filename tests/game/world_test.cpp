@@ -8,6 +8,7 @@
 #include "core/input_map.h"
 #include "core/mobilekey.h"
 #include "core/world.h"
+#include "presentation/colour_names.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
 #include "runtime/input_script.h"
