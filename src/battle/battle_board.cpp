@@ -45,6 +45,66 @@ void place_wall(int id, double x, double y, double w, double h, double angle) {
     i->image_angle = angle;
 }
 
+// Pixel rectangle [x0, x1) x [y0, y1) in screen space.
+struct PixRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+PixRect pix_rect(double l, double t, double r, double b) {
+    // One pixel of margin each way: rasterisation samples pixel centres, this only has to cover them.
+    PixRect p{int(std::floor(l)) - 1, int(std::floor(t)) - 1, int(std::ceil(r)) + 2, int(std::ceil(b)) + 2};
+    p.x0 = std::max(p.x0, 0);
+    p.y0 = std::max(p.y0, 0);
+    p.x1 = std::min(p.x1, kSurfaceW);
+    p.y1 = std::min(p.y1, kSurfaceH);
+    return p;
+}
+
+PixRect intersect(PixRect a, const PixRect& b) {
+    a.x0 = std::max(a.x0, b.x0);
+    a.y0 = std::max(a.y0, b.y0);
+    a.x1 = std::min(a.x1, b.x1);
+    a.y1 = std::min(a.y1, b.y1);
+    return a;
+}
+
+PixRect unite(const PixRect& a, const PixRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+void clear_rect(bw::gfx::Image& img, const PixRect& r) {
+    for (int y = r.y0; y < r.y1; ++y) std::fill_n(&img.at(r.x0, y), r.x1 - r.x0, 0u);
+}
+
+
+// The circular board, where one exists: its centre, half sizes and how far its square has grown.
+struct RoundBoard {
+    double xx = 0, yy = 0, xfw = 0, yfw = 0, bx = 0;
+};
+
+bool round_board(RoundBoard& r) {
+    const bw::ObjectType* round = bw::TypeRegistry::get().find(kBattleBoardYuanType.id());
+    bw::Instance* yuan = round ? bw::rt().nth(round->id, 0) : nullptr;
+    if (!yuan) return false;
+    auto num = [yuan](const char* n) {
+        bw::value v;
+        return yuan->get_field(n, v) ? v.num() : 0.0;
+    };
+    r = {num("xx"), num("yy"), num("xfw"), num("yfw"), num("bx")};
+    return true;
+}
+
+// The room rectangle of its mask (the ellipse and the square), offset by (vx, vy).
+PixRect round_area(const RoundBoard& r, double vx, double vy) {
+    const double ex = std::abs(r.xfw) + 6, ey = std::abs(r.yfw) + 6;
+    const double rx = std::abs(r.xfw * r.bx) + 5, ry = std::abs(r.yfw * r.bx) + 5;
+    return pix_rect(r.xx - std::max(ex, rx) - vx, r.yy - std::max(ey, ry) - vy, r.xx + std::max(ex, rx) - vx,
+                    r.yy + std::max(ey, ry) - vy);
+}
+
 void draw_pixel_rect(const bw::gfx::Sprite* px, double x, double y, double w, double h, double angle, int colour,
                      double alpha) {
     if (!px || w <= 0 || h <= 0) return;
@@ -139,7 +199,19 @@ void battle_board::on_step() {
 
 void battle_board::on_draw_begin() {
     if (!_surface) _surface = std::make_unique<bw::gfx::Image>(kSurfaceW, kSurfaceH, 0u);
-    _surface->clear(0u);
+    // Only what is shown is cleared and drawn: the inner area while the board stands square, with
+    // the circular board's mask where one exists; all of it while the board is turned.
+    bw::gfx::Canvas& c = bw::rt().canvas();
+    if (!angle_is_zero(_angle)) {
+        c.clear_window(_surface.get());
+        _surface->clear(0u);
+        return;
+    }
+    const int sx = int(std::floor(_surface_x)), sy = int(std::floor(_surface_y));
+    PixRect shown = pix_rect(sx, sy, sx + std::ceil(_surface_width), sy + std::ceil(_surface_height));
+    if (RoundBoard rb; round_board(rb)) shown = unite(shown, round_area(rb, 0, 0));
+    c.set_window(_surface.get(), shown.x0, shown.y0, shown.x1 - shown.x0, shown.y1 - shown.y0);
+    if (bw::gfx::rasterising()) clear_rect(*_surface, shown);
 }
 
 void battle_board::on_draw() {
@@ -165,7 +237,10 @@ void battle_board::on_draw() {
                     color_frame, alpha_frame);
 }
 
-void battle_board::on_cleanup() { _surface.reset(); }
+void battle_board::on_cleanup() {
+    if (_surface) bw::rt().canvas().clear_window(_surface.get());
+    _surface.reset();
+}
 
 bw::gfx::Image* Battle_GetBoardSurface() {
     battle_board* b = Battle_Board();
@@ -206,29 +281,6 @@ namespace {
 
 constexpr double kPanelAboveBoard = 20;
 
-// Pixel rectangle [x0, x1) x [y0, y1) in screen space.
-struct PixRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
-
-PixRect pix_rect(double l, double t, double r, double b) {
-    // One pixel of margin each way: rasterisation samples pixel centres, this only has to cover them.
-    PixRect p{int(std::floor(l)) - 1, int(std::floor(t)) - 1, int(std::ceil(r)) + 2, int(std::ceil(b)) + 2};
-    p.x0 = std::max(p.x0, 0);
-    p.y0 = std::max(p.y0, 0);
-    p.x1 = std::min(p.x1, kSurfaceW);
-    p.y1 = std::min(p.y1, kSurfaceH);
-    return p;
-}
-
-PixRect intersect(PixRect a, const PixRect& b) {
-    a.x0 = std::max(a.x0, b.x0);
-    a.y0 = std::max(a.y0, b.y0);
-    a.x1 = std::min(a.x1, b.x1);
-    a.y1 = std::min(a.y1, b.y1);
-    return a;
-}
 
 // Where the sprite can land, in screen pixels (the panel draws with the camera's position only).
 PixRect sprite_rect(const bw::gfx::Sprite& s, const bw::Instance& i, double vx, double vy) {
@@ -245,10 +297,6 @@ PixRect sprite_rect(const bw::gfx::Sprite& s, const bw::Instance& i, double vx, 
         }
     }
     return pix_rect(l, t, r, b);
-}
-
-void clear_rect(bw::gfx::Image& img, const PixRect& r) {
-    for (int y = r.y0; y < r.y1; ++y) std::fill_n(&img.at(r.x0, y), r.x1 - r.x0, 0u);
 }
 
 uint32_t mix(uint32_t src, uint32_t dst, int a) {
@@ -285,21 +333,13 @@ void battle_board_fk::on_draw() {
 
     // The mask: the arena with its frame, or the circular board where one exists. Every pass below
     // keeps to the rectangle where the mask and the sprite can meet.
-    const bw::ObjectType* round = bw::TypeRegistry::get().find(kBattleBoardYuanType.id());
-    bw::Instance* yuan = round ? bw::rt().nth(round->id, 0) : nullptr;
+    RoundBoard rb;
+    const bool yuan = round_board(rb);
+    const auto [xx, yy, xfw, yfw, bx] = rb;
     battle_board* board = Battle_Board();
-    double xx = 0, yy = 0, xfw = 0, yfw = 0, bx = 0;
     PixRect area;
     if (yuan) {
-        auto num = [yuan](const char* n) {
-            bw::value v;
-            return yuan->get_field(n, v) ? v.num() : 0.0;
-        };
-        xx = num("xx"), yy = num("yy"), xfw = num("xfw"), yfw = num("yfw"), bx = num("bx");
-        const double ex = std::abs(xfw) + 6, ey = std::abs(yfw) + 6;
-        const double rx = std::abs(xfw * bx) + 5, ry = std::abs(yfw * bx) + 5;
-        area = pix_rect(xx - std::max(ex, rx) - vx, yy - std::max(ey, ry) - vy, xx + std::max(ex, rx) - vx,
-                        yy + std::max(ey, ry) - vy);
+        area = round_area(rb, vx, vy);
     } else if (board) {
         area = pix_rect(board->x - board->left - 5 - vx, board->y - board->up - 5 - vy,
                         board->x + board->right + 4 - vx, board->y + board->down + 4 - vy);

@@ -234,6 +234,32 @@ Affine Affine::rotate(double deg) {
 Canvas::Canvas(Image* screen) {
     targets_.push_back({screen, Affine{}, 0, 0, screen->w, screen->h});
     reset_clip();
+    apply_window();
+}
+
+void Canvas::set_window(const Image* img, int x, int y, int w, int h) {
+    clear_window(img);
+    if (img) windows_.push_back({img, x, y, x + std::max(w, 0), y + std::max(h, 0)});
+    apply_window();
+}
+
+void Canvas::clear_window(const Image* img) {
+    std::erase_if(windows_, [img](const Window& wd) { return wd.img == img; });
+    apply_window();
+}
+
+void Canvas::apply_window() {
+    const Image& t = target();
+    wx0_ = wy0_ = 0;
+    wx1_ = t.w;
+    wy1_ = t.h;
+    for (const Window& wd : windows_) {
+        if (wd.img != &t) continue;
+        wx0_ = std::clamp(wd.x0, 0, t.w);
+        wy0_ = std::clamp(wd.y0, 0, t.h);
+        wx1_ = std::clamp(wd.x1, wx0_, t.w);
+        wy1_ = std::clamp(wd.y1, wy0_, t.h);
+    }
 }
 
 bool Canvas::push_target(Image* img) {
@@ -244,6 +270,7 @@ bool Canvas::push_target(Image* img) {
     targets_.push_back({img, Affine{}, 0, 0, img->w, img->h});
     view_ = Affine{};
     reset_clip();
+    apply_window();
     return true;
 }
 
@@ -256,6 +283,7 @@ bool Canvas::pop_target() {
     // The screen may have been resized meanwhile.
     cx1_ = std::min(cx1_, t.img->w);
     cy1_ = std::min(cy1_, t.img->h);
+    apply_window();
     return true;
 }
 
@@ -325,8 +353,9 @@ inline void put_texels(const GenericBlend& bl, uint32_t* dst, int n, uint32_t mo
 } // namespace
 
 template <class Blend, class Shader>
-void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, double lw, double lh, Shader& sh) {
+void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, double lw, double lh, Shader& sh) {
     Image& img = target();
+    const int x0 = in.x0, y0 = in.y0, x1 = in.x1, y1 = in.y1;
     Blend bl{};
     if constexpr (std::is_same_v<Blend, GenericBlend>)
         bl = GenericBlend{blend_, fsrc_, fdst_, wmask_, atest_, uint32_t(aref_)};
@@ -410,8 +439,8 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
         // first found with reciprocals; only when a result lies too close to a rounding decision
         // for that to be safe are they redone with the divisions that define them.
         auto bounds = [&](auto quot, double& lo, double& hi) {
-            lo = x0;
-            hi = x1 - 1;
+            lo = ref.x0;
+            hi = ref.x1 - 1;
             auto limit = [&](double slope, double base, double len, double rs) {
                 if (std::fabs(slope) < 1e-12) {
                     if (base < 0 || base >= len) hi = lo - 1;
@@ -435,14 +464,17 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
             f = std::floor(hi + 1e-6);
         }
         if (hi < lo) continue;
-        int ix0 = std::max(x0, int(c));
+        // The run starts where the clip alone would start it (ir); a window only trims it.
+        const int ir = std::max(ref.x0, int(c));
+        int ix0 = std::max(x0, ir);
         int ix1 = std::min(x1 - 1, int(f));
+        if (ix1 < ix0) continue;
         uint32_t* row = img.px.data() + size_t(y) * size_t(img.w);
         if constexpr (kTexture) {
             // Texture fetches step in 16.16 fixed point. The run where both stay inside the part
             // is solved for exactly, so the loop below needs no per-pixel test.
-            int32_t fu = int32_t(std::floor((ub + ua * ix0) * 65536.0)), fv = int32_t(std::floor((vb + va * ix0) * 65536.0));
-            int64_t k0 = 0, k1 = int64_t(ix1) - ix0;
+            int32_t fu = int32_t(std::floor((ub + ua * ir) * 65536.0)), fv = int32_t(std::floor((vb + va * ir) * 65536.0));
+            int64_t k0 = int64_t(ix0) - ir, k1 = int64_t(ix1) - ir;
             inside_run(fu, du, (int64_t(iw) + 1) << 16, k0, k1);
             inside_run(fv, dv, (int64_t(ih) + 1) << 16, k0, k1);
             if (k1 < k0) continue;
@@ -451,19 +483,20 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
             uint32_t pu = uint32_t(fu + k0 * du), pv = uint32_t(fv + k0 * dv);
             const uint32_t* tex = sh.px + size_t(sh.oy) * size_t(sh.stride) + size_t(sh.ox);
             if constexpr (std::is_same_v<Blend, NormalBlend>) {
-                uint32_t* dst = row + ix0 + k0;
+                uint32_t* dst = row + ir + k0;
                 blend_over_stepped(dst, size_t(img.px.data() + img.px.size() - dst), tex, size_t(sh.stride), pu, pv,
                                    uint32_t(du), uint32_t(dv), n, sh.mod);
             } else {
                 const size_t stride = size_t(sh.stride);
-                put_texels(bl, row + ix0 + k0, n, sh.mod, [&](int i) {
+                put_texels(bl, row + ir + k0, n, sh.mod, [&](int i) {
                     uint32_t k = uint32_t(i);
                     return tex[size_t((pv + k * uint32_t(dv)) >> 16) * stride + size_t((pu + k * uint32_t(du)) >> 16)];
                 });
             }
             continue;
         }
-        double u = ub + ua * ix0, v = vb + va * ix0;
+        double u = ub + ua * ir, v = vb + va * ir;
+        for (int x = ir; x < ix0; ++x) u += ua, v += va;  // the same sums as from the run's start
         for (int x = ix0; x <= ix1; ++x, u += ua, v += va) {
             if (u < 0 || u >= lw || v < 0 || v >= lh) continue;
             int iu = std::min(int(u), iw), iv = std::min(int(v), ih);
@@ -498,13 +531,14 @@ void Canvas::raster(const Affine& m, double lw, double lh, Shader&& sh) {
     double minx = std::min({xs[0], xs[1], xs[2], xs[3]}), maxx = std::max({xs[0], xs[1], xs[2], xs[3]});
     double miny = std::min({ys[0], ys[1], ys[2], ys[3]}), maxy = std::max({ys[0], ys[1], ys[2], ys[3]});
     if (maxx < cx0_ || maxy < cy0_ || minx > cx1_ || miny > cy1_) return;
-    int x0 = std::max(cx0_, int(std::floor(minx))), x1 = std::min(cx1_, int(std::ceil(maxx)) + 1);
-    int y0 = std::max(cy0_, int(std::floor(miny))), y1 = std::min(cy1_, int(std::ceil(maxy)) + 1);
-    if (x0 >= x1 || y0 >= y1) return;
+    const Span ref{std::max(cx0_, int(std::floor(minx))), std::max(cy0_, int(std::floor(miny))),
+                   std::min(cx1_, int(std::ceil(maxx)) + 1), std::min(cy1_, int(std::ceil(maxy)) + 1)};
+    const Span in{std::max(ref.x0, wx0_), std::max(ref.y0, wy0_), std::min(ref.x1, wx1_), std::min(ref.y1, wy1_)};
+    if (in.x0 >= in.x1 || in.y0 >= in.y1) return;
     if (blend_ == BlendMode::normal && wmask_ == 0xFFFFFFFFu && !atest_)
-        raster_with<NormalBlend>(inv, x0, y0, x1, y1, lw, lh, sh);
+        raster_with<NormalBlend>(inv, ref, in, lw, lh, sh);
     else
-        raster_with<GenericBlend>(inv, x0, y0, x1, y1, lw, lh, sh);
+        raster_with<GenericBlend>(inv, ref, in, lw, lh, sh);
 }
 
 Affine Canvas::model(double x, double y, double xs, double ys, double angle) const {

@@ -65,6 +65,11 @@ public:
     bool push_target(Image* img);
     bool pop_target();  // false when only the screen is left
     int target_depth() const { return int(targets_.size()); }
+    // Only the rectangle (x, y, w, h) of `img` is ever shown: drawing into it as a target stops
+    // there, whatever the clip, and pixels inside come out exactly as without the window (an
+    // empty rectangle takes every draw). clear_window makes the whole image count again.
+    void set_window(const Image* img, int x, int y, int w, int h);
+    void clear_window(const Image* img);
 
     // --- transform -----------------------------------------------------------------------
     // Maps the world rectangle (x, y, w, h), turned by `angle` about its centre, onto the whole
@@ -152,9 +157,14 @@ public:
 
 private:
     struct Target { Image* img; Affine view; int cx0, cy0, cx1, cy1; };
+    struct Window { const Image* img; int x0, y0, x1, y1; };
+    // The pixels a draw may touch: the clip (`ref`, which also decides where the rotated runs
+    // start) narrowed by the target's window (`in`). Half-open.
+    struct Span { int x0, y0, x1, y1; };
     template <class Shader> void raster(const Affine& local_to_target, double lw, double lh, Shader&& sh);
-    template <class Blend, class Shader> void raster_with(const Affine& inv, int x0, int y0, int x1, int y1,
+    template <class Blend, class Shader> void raster_with(const Affine& inv, const Span& ref, const Span& in,
                                                           double lw, double lh, Shader& sh);
+    void apply_window();
     void fill_quad(const Affine& local_to_target, double lw, double lh, const uint32_t corners[4]);
     void fill_rect_world(double x, double y, double w, double h);
     Affine model(double x, double y, double xs, double ys, double angle) const;
@@ -162,6 +172,8 @@ private:
     std::vector<Target> targets_;
     Affine view_;
     int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;  // clip, half-open, in target pixels
+    int wx0_ = 0, wy0_ = 0, wx1_ = 0, wy1_ = 0;  // the current target's window
+    std::vector<Window> windows_;
     BlendMode blend_ = BlendMode::normal;
     BlendFactor fsrc_ = BlendFactor::src_alpha, fdst_ = BlendFactor::inv_src_alpha;
     uint32_t wmask_ = 0xFFFFFFFFu;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -351,5 +352,73 @@ TEST(CanvasBlend, FlatFillsMatchThePerPixelPath) {
         if (c.texel == 0 || c.texel >> 24) EXPECT_NE(out[0].px, bg.px);
         else EXPECT_EQ(out[0].px, bg.px);
         same_frame(out[0], out[1]);
+    }
+}
+
+// A window on a target keeps every draw inside it, and inside it each pixel is exactly what the
+// draw gives without one: rotated texture runs and rotated shapes start where they would anyway.
+TEST(CanvasTargets, WindowKeepsDrawsInsideAndPixelsExact) {
+    Sprite s;
+    s.width = 61;
+    s.height = 47;
+    s.xorigin = 30;
+    s.yorigin = 23;
+    Image tex(61, 47);
+    uint32_t seed = 777;
+    for (uint32_t& p : tex.px) p = (seed = seed * 1664525u + 1013904223u) | 0x40000000u;
+    s.frames.push_back(tex);
+    struct Case {
+        const char* name;
+        void (*draw)(Canvas&, const Sprite&);
+    } cases[] = {
+        {"rotated sprites", [](Canvas& c, const Sprite& sp) {
+            for (int i = 0; i < 40; ++i)
+                c.draw_sprite(sp, 0, 30 + i * 0.61, 25 + i * 0.37, 0.4 + i * 0.047, -0.5 - i * 0.031, 7.3 + i * 8.9, 0xC0FFA0, 0.8);
+        }},
+        {"scaled sprite", [](Canvas& c, const Sprite& sp) { c.draw_sprite(sp, 0, 37.5, 30.2, 1.3, 1.1); }},
+        {"rotated rectangle", [](Canvas& c, const Sprite&) {
+            c.set_view(0, 0, 80, 60, 21.5);
+            c.set_alpha(0.6);
+            c.draw_rectangle_colour(10, 8, 66, 49, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF);
+        }},
+        {"rays", [](Canvas& c, const Sprite&) {
+            c.set_alpha(0.7);
+            for (int k = 0; k < 90; ++k) c.draw_line(40, 30, 40 + 70 * std::sin(k * 0.0698), 30 + 70 * std::cos(k * 0.0698), 1 + k % 3);
+        }},
+        {"ellipse outline", [](Canvas& c, const Sprite&) { c.draw_ellipse(5, 6, 71, 52, true); }},
+        {"clipped by hand too", [](Canvas& c, const Sprite& sp) {
+            c.set_clip(25, 0, 40, 60);
+            c.draw_sprite(sp, 0, 40, 30, 0.9, 0.9, 70);
+        }},
+    };
+    const int wx = 31, wy = 17, ww = 23, wh = 19;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Image screen(80, 60, BG), plain(80, 60, 0x11223344u), windowed(80, 60, 0x11223344u);
+        Canvas cv(&screen);
+        for (Image* img : {&plain, &windowed}) {
+            if (img == &windowed) cv.set_window(img, wx, wy, ww, wh);
+            ASSERT_TRUE(cv.push_target(img));
+            k.draw(cv, s);
+            ASSERT_TRUE(cv.pop_target());
+            cv.reset_state();
+            cv.set_identity();
+        }
+        EXPECT_NE(plain.px, Image(80, 60, 0x11223344u).px);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const bool in = x >= wx && x < wx + ww && y >= wy && y < wy + wh;
+                ASSERT_EQ(windowed.at(x, y), in ? plain.at(x, y) : 0x11223344u) << x << "," << y;
+            }
+        // Taken off again, the window no longer limits the draw.
+        Image again(80, 60, 0x11223344u);
+        cv.set_window(&again, wx, wy, ww, wh);
+        cv.clear_window(&again);
+        ASSERT_TRUE(cv.push_target(&again));
+        k.draw(cv, s);
+        ASSERT_TRUE(cv.pop_target());
+        cv.reset_state();
+        cv.set_identity();
+        EXPECT_EQ(again.px, plain.px);
     }
 }
