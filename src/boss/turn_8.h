@@ -8,6 +8,16 @@
 
 class hei;
 
+namespace bw::gfx { class Canvas; }
+
+namespace final_turn {
+constexpr int kSeaColumns = 640, kSeaBottom = 480;
+// The red sea as columns two pixels wide, column x from top[x] down to kSeaBottom, opaque in the
+// draw colour, onto a kSeaColumns x kSeaBottom target with the identity transform and plain
+// blending; drawn as rows, each pixel once, the same picture the columns give.
+void draw_sea(bw::gfx::Canvas& cv, const std::array<double, kSeaColumns>& top);
+}  // namespace final_turn
+
 class battle_turn_8 : public battle_turn {
 public:
     double time = 0, ok = 0;

@@ -1,5 +1,6 @@
 // The second object of the final turn: a red sea rising and falling under a full-width board,
 // rain, platforms, hands, spears and tridents, until the view turns and goes dark.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -29,6 +30,41 @@ BW_REGISTER(battle_turn_8_1, bw::Instance) {
     f.add("time", &battle_turn_8_1::time).add("ok", &battle_turn_8_1::ok).add("awa", &battle_turn_8_1::awa);
     f.add("jd", &battle_turn_8_1::jd).add("fw", &battle_turn_8_1::fw).add("qwq", &battle_turn_8_1::qwq);
     f.add("bgm", &battle_turn_8_1::bgm).add("xhg", &battle_turn_8_1::xhg).add("xy", &battle_turn_8_1::xy);
+}
+
+namespace {
+
+// The first row the column from `y1` down to the sea's bottom covers: the first pixel centre at
+// or below y1, found with the rasteriser's own arithmetic. kSeaBottom when none.
+int sea_row(double y1) {
+    if (!(y1 <= kSeaBottom)) return kSeaBottom;
+    int c = int(std::clamp(std::ceil(y1 - 0.5), 0.0, double(kSeaBottom)));
+    while (c > 0 && (c - 1 + 0.5) - y1 >= 0) --c;
+    while (c < kSeaBottom && (c + 0.5) - y1 < 0) ++c;
+    return c;
+}
+
+}  // namespace
+
+// The rows below every column's top in one fill, then the rows the wave crosses in runs.
+// Columns overlap and are opaque, so drawing each pixel once is the same picture.
+void final_turn::draw_sea(bw::gfx::Canvas& cv, const std::array<double, kSeaColumns>& top) {
+    std::array<int, kSeaColumns> from;  // first covered row of each pixel column
+    for (size_t p = 0; p < from.size(); ++p) {
+        from[p] = sea_row(top[p]);
+        if (p > 0) from[p] = std::min(from[p], sea_row(top[p - 1]));
+    }
+    const auto [hi, lo] = std::minmax_element(from.begin(), from.end());
+    if (*lo < kSeaBottom) cv.draw_rectangle(0, *lo, kSeaColumns - 1, kSeaBottom - 1);
+    for (int y = *hi; y < *lo; ++y) {
+        for (int p = 0; p < kSeaColumns;) {
+            if (from[size_t(p)] > y) { ++p; continue; }
+            int q = p;
+            while (q + 1 < kSeaColumns && from[size_t(q + 1)] <= y) ++q;
+            cv.draw_rectangle(p, y, q, y);
+            p = q + 1;
+        }
+    }
 }
 
 namespace {
@@ -380,12 +416,19 @@ void battle_turn_8_1::on_draw() {
     const bool pushed = surface && cv.push_target(surface);
     cv.set_colour(0x0000FF);
     cv.set_alpha(1);
+    // A column two pixels wide down from the wave at each x.
+    std::array<double, kSeaColumns> top;
     double a = 0;
-    for (int x = 0; x < 640; ++x) {
+    for (int x = 0; x < kSeaColumns; ++x) {
         a = std::sin(jd) * fw;
-        cv.draw_rectangle(x, 270 + xhg + a, x + 1, 480);
+        top[size_t(x)] = 270 + xhg + a;
         jd += 0.005;
         fw = 5 * std::sin(4 * jd);
+    }
+    if (pushed && cv.blends_plainly() && surface->w == kSeaColumns && surface->h == kSeaBottom) {
+        final_turn::draw_sea(cv, top);
+    } else {
+        for (int x = 0; x < kSeaColumns; ++x) cv.draw_rectangle(x, top[size_t(x)], x + 1, kSeaBottom);
     }
     if (pushed) cv.pop_target();
     cv.set_colour(0xFFFFFF);

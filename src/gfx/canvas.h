@@ -87,6 +87,9 @@ public:
         blend_ = BlendMode::factors; fsrc_ = src; fdst_ = dst;
     }
     BlendMode blend_mode() const { return blend_; }
+    // Normal blending, every channel written, no alpha test: an opaque pixel drawn twice is
+    // the same as drawn once.
+    bool blends_plainly() const { return blend_ == BlendMode::normal && wmask_ == 0xFFFFFFFFu && !atest_; }
     void set_colour_write(bool r, bool g, bool b, bool a);
     // Fragments pass only when their alpha (0..255, after blend colour and alpha) exceeds `ref`.
     void set_alpha_test(bool on, int ref = 0) { atest_ = on; aref_ = ref < 0 ? 0 : ref > 255 ? 255 : ref; }

@@ -1,6 +1,7 @@
 // The final turn's chain, its last phase and the ending: the cleared flag, the restart, the
 // side-cannon rows, the board margins, the silenced cannons and the stillness trident; what the
 // sea phase shows inside the board, the music kept in step and the tracks' lengths.
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -380,6 +381,48 @@ TEST_F(FinalTurnTest, TheSeaPhaseShowsItsPiecesInsideTheBoard) {
         EXPECT_TRUE(bright(h->x, h->y - 45)) << "arm at " << h->x;
     });
     EXPECT_GE(risen, 10);
+}
+
+// The sea drawn row by row is exactly the sea of 640 overlapping columns: for waves of every
+// kind (tops on pixel edges and centres, steep, above the board, below the bottom), onto a
+// board with or without its window, over whatever was drawn before.
+TEST(FinalTurnSea, RowsGiveThePictureOfTheColumns) {
+    using final_turn::kSeaBottom;
+    using final_turn::kSeaColumns;
+    struct Case {
+        const char* name;
+        double (*top)(int x);
+        bool window;
+    } cases[] = {
+        {"gentle wave", [](int x) { return 320 + 5 * std::sin(x * 0.005) * std::sin(x * 0.02); }, false},
+        {"tops on edges and centres", [](int x) { return 300 + (x % 7) * 0.5; }, true},
+        {"steep teeth", [](int x) { return x % 2 ? 100.25 : 479.5; }, false},
+        {"above the board", [](int x) { return -20.0 - x; }, true},
+        {"below the bottom", [](int x) { return x < 320 ? 480.0 + x : 479.6; }, false},
+        {"level", [](int) { return 399.5; }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::array<double, kSeaColumns> top;
+        for (int x = 0; x < kSeaColumns; ++x) top[size_t(x)] = k.top(x);
+        bw::gfx::Image out[2] = {bw::gfx::Image(kSeaColumns, kSeaBottom), bw::gfx::Image(kSeaColumns, kSeaBottom)};
+        for (bw::gfx::Image& img : out)
+            for (size_t i = 0; i < img.px.size(); ++i) img.px[i] = uint32_t(i * 2654435761u) | 0x20000000u;
+        bw::gfx::Image screen(8, 8);
+        bw::gfx::Canvas cv(&screen);
+        for (int n = 0; n < 2; ++n) {
+            if (k.window) cv.set_window(&out[n], 37, 250, 566, 136);
+            ASSERT_TRUE(cv.push_target(&out[n]));
+            cv.set_colour(0x0000FF);
+            if (n == 0) {
+                for (int x = 0; x < kSeaColumns; ++x) cv.draw_rectangle(x, top[size_t(x)], x + 1, kSeaBottom);
+            } else {
+                final_turn::draw_sea(cv, top);
+            }
+            cv.pop_target();
+        }
+        EXPECT_EQ(out[0].px, out[1].px);
+    }
 }
 
 // Each object keeps its own track at (time - T0) / 60 s: after a jump of its counter and after a
