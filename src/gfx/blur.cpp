@@ -70,23 +70,34 @@ void box_down(const uint8_t* src, uint8_t* dst, size_t n, int h, const Box& b) {
 }
 
 // One box pass along a row of w pixels (4 bytes each): `pad` holds the row with r + 1 copies
-// of each end pixel on either side. Each tap is one sweep along the row in 16-bit lanes.
-__attribute__((target_clones("avx2", "default"), optimize("O3")))
-void box_across(const uint8_t* pad, uint8_t* out, int w, const Box& b) {
-    const size_t n = size_t(w) * 4, c = size_t(b.r + 1) * 4;
-    thread_local std::vector<uint16_t> acc;
-    acc.assign(n, 0);
-    uint16_t* __restrict S = acc.data();
-    for (int k = -b.r; k <= b.r; ++k) {
-        const uint8_t* __restrict t = pad + c + std::ptrdiff_t(k) * 4;
-        for (size_t i = 0; i < n; ++i) S[i] = uint16_t(S[i] + t[i]);
-    }
+// of each end pixel on either side. The 2r + 1 taps are summed in registers in one sweep along
+// the row, in 16-bit lanes (a loop per radius, so the compiler unrolls the taps).
+template <int R>
+__attribute__((always_inline)) inline void box_across_r(const uint8_t* pad, uint8_t* out, size_t n, const Box& b) {
+    constexpr size_t c = size_t(R + 1) * 4;
     const uint16_t wi = b.inner, wc = b.centre, we = b.edge;
     const uint8_t* __restrict mid = pad + c;
-    const uint8_t* __restrict lo = mid - c;
-    const uint8_t* __restrict hi = mid + c;
     uint8_t* __restrict o = out;
-    for (size_t i = 0; i < n; ++i) o[i] = uint8_t(uint16_t(S[i] * wi + mid[i] * wc + (lo[i] + hi[i]) * we + 128) >> 8);
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t sum = 0;
+        for (int k = -R; k <= R; ++k) sum = uint16_t(sum + mid[std::ptrdiff_t(i) + k * 4]);
+        o[i] = uint8_t(uint16_t(sum * wi + mid[i] * wc + (mid[i - c] + mid[i + c]) * we + 128) >> 8);
+    }
+}
+
+__attribute__((target_clones("avx2", "default"), optimize("O3")))
+void box_across(const uint8_t* pad, uint8_t* out, int w, const Box& b) {
+    const size_t n = size_t(w) * 4;
+    switch (b.r) {
+    case 0: box_across_r<0>(pad, out, n, b); break;
+    case 1: box_across_r<1>(pad, out, n, b); break;
+    case 2: box_across_r<2>(pad, out, n, b); break;
+    case 3: box_across_r<3>(pad, out, n, b); break;
+    case 4: box_across_r<4>(pad, out, n, b); break;
+    case 5: box_across_r<5>(pad, out, n, b); break;
+    default: box_across_r<kMaxRadius>(pad, out, n, b); break;
+    }
+    static_assert(kMaxRadius == 6);
 }
 
 void pad_row(const uint32_t* row, int w, int r, std::vector<uint32_t>& pad) {
