@@ -17,6 +17,12 @@ namespace bw::audio {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// The browser build has no threads: std::thread would fail to start there.
+#ifdef __EMSCRIPTEN__
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 constexpr double kSr = kSampleRate;
 
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
@@ -634,7 +640,7 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
     };
     size_t work = 0;
     for (const auto& ev : events) work += ev.size();
-    if (nl > 1 && work > 64) {  // threads only pay off for pieces with many notes
+    if (kThreads && nl > 1 && work > 64) {  // threads only pay off for pieces with many notes
         std::vector<std::thread> pool;
         for (size_t li = 1; li < nl; ++li) pool.emplace_back(render_layer, li);
         render_layer(0);
@@ -757,7 +763,7 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
                 synthesize(ss.str(), files[i].stem().string(), files[i].filename().string(), jobs[i].warnings);
         }
     };
-    unsigned n = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size()));
+    unsigned n = kThreads ? std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size())) : 1;
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
     work();
