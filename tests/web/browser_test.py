@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The browser build in headless Chromium against the desktop build run headless:
-   the same frames pixel for pixel, and a save made in the page still there after a reload.
+   the same frames pixel for pixel, a save made in the page still there after a reload, and real
+   key and mouse events reaching the game.
    browser_test.py NATIVE_BINARY WEB_BUILD_FOLDER"""
 import base64
 import os
@@ -83,6 +84,41 @@ try:
     if (saved or '').strip() != '2':
         failures.append(f'after the reload draviknd.sav holds {saved!r}, expected 2')
     same('settings panel after a reload, frame 140', page, run_native(f'{tmp}/n2', 140, 140, ['30 press O']))
+finally:
+    browser.close()
+    server.shutdown()
+
+# Real browser events (keyboard, mouse on a canvas shown at twice the size) on an empty storage
+# (another port is another origin): O, then four clicks on UP; once the panel is still, the canvas
+# equals the desktop frame, and the key started the sound.
+server = serve_web.serve(web)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+browser = Browser(f'{tmp}/profile2')
+try:
+    browser.goto(f'http://127.0.0.1:{server.server_address[1]}/index.html')
+    if not browser.wait('Module.frame > 30', 180):
+        raise AssertionError(f'the page did not start; console: {browser.console[-5:]}')
+    if browser.eval('bwSound().state') != 'none':
+        failures.append('sound started before any gesture')
+    for kind in ('keyDown', 'keyUp'):
+        browser.call('Input.dispatchKeyEvent', type=kind, key='o', code='KeyO', windowsVirtualKeyCode=79)
+    browser.wait(f'Module.frame > {browser.eval("Module.frame") + 130}', 30)
+    box = browser.eval("(r => [r.left, r.top, r.width / 640])(document.getElementById('canvas').getBoundingClientRect())")
+    if box[2] != 2:
+        failures.append(f'the canvas is shown at {box[2]} times, expected the whole multiple 2')
+    x, y = box[0] + 500 * box[2], box[1] + 95 * box[2]
+    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y)
+    for _ in range(4):
+        for kind in ('mousePressed', 'mouseReleased'):
+            browser.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
+        browser.wait(f'Module.frame > {browser.eval("Module.frame") + 10}', 10)
+    browser.wait(f'Module.frame > {browser.eval("Module.frame") + 120}', 30)
+    sound = browser.eval('bwSound()')
+    if sound['state'] != 'running' or sound['queued'] <= 0:
+        failures.append(f'no sound after the key: {sound}')
+    data = browser.eval("document.getElementById('canvas').toDataURL('image/png')")
+    same('panel by real events', png.decode(base64.b64decode(data.split(',', 1)[1])),
+         run_native(f'{tmp}/n3', 300, 300, PANEL))
 finally:
     browser.close()
     server.shutdown()

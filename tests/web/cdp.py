@@ -69,7 +69,7 @@ class Browser:
     def __init__(self, profile=None):
         self.profile = profile or tempfile.mkdtemp(prefix='bw-chromium-')
         args = ['chromium', '--headless', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
-                '--remote-debugging-port=0', '--autoplay-policy=no-user-gesture-required',
+                '--remote-debugging-port=0',
                 f'--user-data-dir={self.profile}', 'about:blank']
         if os.geteuid() == 0:
             args.insert(1, '--no-sandbox')
@@ -93,6 +93,8 @@ class Browser:
         self.console = []
         self.call('Runtime.enable')
         self.call('Page.enable')
+        # Room for the game at twice its size.
+        self.call('Emulation.setDeviceMetricsOverride', width=1400, height=1100, deviceScaleFactor=1, mobile=False)
 
     def call(self, method, **params):
         self.next_id += 1

@@ -165,6 +165,7 @@ bool run_one() {
     if (auto it = g.script.find(int(g.frame)); it != g.script.end()) g.events = it->second;
     g.input.poll(g.events);
     rt.run_frame(g.events);
+    EM_ASM({ Module.frame = $0; }, int(g.frame));
     g.step_ms.push_back(rt.last_cost().step_ms);
     g.draw_ms.push_back(rt.last_cost().draw_ms);
     feed_sound(rt);
