@@ -27,9 +27,13 @@ PANEL = ['20 press O', '150 mouse 500 95'] + [f'{f} mousedown left\n{f + 1} mous
                                                for f in (160, 170, 180, 190)]
 
 
-def run_native(workdir, frames, shot, script=None):
+def run_native(workdir, frames, shot, script=None, console=None):
     args = [native, '--headless', '--frames', str(frames), '--workdir', workdir,
             '--screenshot', f'{shot}:{tmp}/native.png']
+    if console:
+        with open(f'{tmp}/console.txt', 'w') as f:
+            f.write('\n'.join(console) + '\n')
+        args += ['--console', f'{tmp}/console.txt']
     if script:
         with open(f'{tmp}/in.txt', 'w') as f:
             f.write('\n'.join(script) + '\n')
@@ -39,8 +43,10 @@ def run_native(workdir, frames, shot, script=None):
         return png.decode(f.read())
 
 
-def run_page(browser, port, frames, shot, script=None, show=None):
+def run_page(browser, port, frames, shot, script=None, show=None, console=None):
     q = {'frames': frames, 'screenshot': shot}
+    if console:
+        q['console'] = ';'.join(console)
     if script:
         q['input'] = ';'.join(l for s in script for l in s.split('\n'))
     if show:
@@ -74,6 +80,11 @@ browser = Browser(f'{tmp}/profile')
 try:
     # The title as it stands after 300 frames: logo, vine, heart and both prompts in the CJK face.
     same('title, frame 300', run_page(browser, port, 300, 300)[0], run_native(f'{tmp}/n1', 300, 300))
+
+    # The fight's opening from the console, its pages turned by Z and X: bullets, board and text.
+    fight = [f'{f} press Z\n{f + 3} press X' for f in range(20, 600, 6)]
+    same('fight, frame 600', run_page(browser, port, 600, 600, fight, console=['Encounter_Start 0'])[0],
+         run_native(f'{tmp}/n4', 600, 600, fight, console=['Encounter_Start 0']))
 
     # The settings panel after the clicks; both builds write draviknd.sav.
     page, _ = run_page(browser, port, 200, 200, PANEL)

@@ -1,8 +1,10 @@
 // The browser entry: options from the page's address, the same frame loop as the desktop one
 // driven by the browser's animation frames with the game's fixed step, the canvas, Web Audio
 // fed from the mixer, saves in IndexedDB (the page mounts and syncs the work folder).
-//   index.html?seed=N&frames=N&input=<script>&screenshot=N[,N...]&stats=1&show=FILE
-// `input` is the text of an input script (lines separated by newlines or ';'); a screenshot
+//   index.html?seed=N&frames=N&input=<script>&console=<lines>&screenshot=N[,N...]&stats=1&show=FILE
+// `input` and `console` are the texts of an input script and of console lines, as the desktop
+// options' files hold them (lines separated by newlines or ';'); console output goes to the
+// browser's console. A screenshot
 // puts the canvas after that frame into the page as <pre id="shot-N"> (a PNG data address).
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -20,6 +22,7 @@
 #include "runtime/input_script.h"
 #include "runtime/random.h"
 #include "runtime/runtime.h"
+#include "runtime/text_console.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ struct Options {
     bool has_seed = false;
     unsigned long long seed = 0;
     std::string input;
+    std::string console;
     std::set<long long> screenshots;
     bool stats = false;
     std::string show;
@@ -74,6 +78,9 @@ bool parse_query(const std::string& query, Options& o, std::string& err) {
         } else if (key == "input") {
             o.input = val;
             std::replace(o.input.begin(), o.input.end(), ';', '\n');
+        } else if (key == "console") {
+            o.console = val;
+            std::replace(o.console.begin(), o.console.end(), ';', '\n');
         } else if (key == "screenshot") {
             size_t s = 0;
             while (s <= val.size()) {
@@ -102,6 +109,7 @@ struct Game {
     Options opt;
     bw::InputScript script;
     bw::platform::web::Input input;
+    bw::TextConsole console;
     std::vector<bw::InputEvent> events;
     std::vector<uint32_t> shown;  // the frame with its alpha made opaque, as the canvas wants it
     std::vector<float> sound;
@@ -164,6 +172,7 @@ bool run_one() {
     g.events.clear();
     if (auto it = g.script.find(int(g.frame)); it != g.script.end()) g.events = it->second;
     g.input.poll(g.events);
+    g.console.set_frame(g.frame);
     rt.run_frame(g.events);
     EM_ASM({ Module.frame = $0; }, int(g.frame));
     g.step_ms.push_back(rt.last_cost().step_ms);
@@ -247,6 +256,16 @@ int main() {
         std::string text;
         const bool found = bw::read_file(game.opt.show, text);
         EM_ASM({ Module.bwReport("file", $1 ? UTF8ToString($0) : "(missing)"); }, text.c_str(), found);
+    }
+    if (!game.opt.console.empty()) {
+        size_t i = 0;
+        while (i <= game.opt.console.size()) {
+            size_t e = game.opt.console.find('\n', i);
+            if (e == std::string::npos) e = game.opt.console.size();
+            if (e > i) game.console.add_script_line(game.opt.console.substr(i, e - i));
+            i = e + 1;
+        }
+        bw::attach_console_window(&game.console);
     }
     game.input.attach("#canvas");
 
