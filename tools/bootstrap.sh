@@ -34,7 +34,7 @@ install_missing g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev lib
 case "$mode" in
   web) install_missing emscripten node-acorn ;;
   test) install_missing emscripten node-acorn chromium python3 ||
-          echo "warning: the browser toolchain could not be installed; its test will be skipped" >&2 ;;
+          echo "warning: the browser toolchain could not be installed; its test is skipped (under CI it fails)" >&2 ;;
 esac
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

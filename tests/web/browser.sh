@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the browser version and checks it in headless Chromium against the desktop binary.
 #   browser.sh NATIVE_BINARY SOURCE_DIR WEB_BUILD_DIR BAKED_FONTS_DIR
-# Skips (77) only when Emscripten is not installed; bootstrap.sh test installs it.
+# Skips (77) only when Emscripten is not installed outside CI; bootstrap.sh test installs it.
 set -eu
 bin=$1 src=$2 out=$3 baked=$4
 if ! command -v emcc >/dev/null || ! command -v emcmake >/dev/null; then
+  # CI installs it (bootstrap.sh test), so there its absence is a failure, never a quiet skip.
+  [ "${CI:-}" = true ] && { echo "FAIL: emscripten is not installed"; exit 1; }
   echo "SKIP: emscripten is not installed"
   exit 77
 fi

@@ -57,9 +57,21 @@ def run_page(browser, port, frames, shot, script=None, show=None, console=None):
         raise AssertionError(f'the page did not finish: {got!r}; console: {browser.console[-5:]}')
     # Saving to IndexedDB finishes after the frame that wrote the file.
     browser.wait('!window.bwSaving()', 30)
-    data = browser.eval(f"document.getElementById('shot-{shot}').textContent")
-    return png.decode(base64.b64decode(data.split(',', 1)[1])), browser.eval(
+    data = base64.b64decode(browser.eval(f"document.getElementById('shot-{shot}').textContent").split(',', 1)[1])
+    keep(data)
+    return png.decode(data), browser.eval(
         "(document.getElementById('file') || {}).textContent")
+
+
+def keep(data):
+    # The page's frames stay in the temporary folder for a look.
+    global kept
+    kept += 1
+    with open(f'{tmp}/page-{kept}.png', 'wb') as f:
+        f.write(data)
+
+
+kept = 0
 
 
 def same(what, page, desktop):
@@ -99,41 +111,120 @@ finally:
     browser.close()
     server.shutdown()
 
-# Real browser events (keyboard, mouse on a canvas shown at twice the size) on an empty storage
-# (another port is another origin): O, then four clicks on UP; once the panel is still, the canvas
-# equals the desktop frame, and the key started the sound.
-server = serve_web.serve(web)
-threading.Thread(target=server.serve_forever, daemon=True).start()
-browser = Browser(f'{tmp}/profile2')
-try:
+KEYS = {'O': ('o', 'KeyO', 79), 'Z': ('z', 'KeyZ', 90), 'RIGHT': ('ArrowRight', 'ArrowRight', 39),
+        'UP': ('ArrowUp', 'ArrowUp', 38)}
+
+
+def later(browser, n, timeout=30):
+    """Waits until the game has run `n` more frames."""
+    browser.wait(f'Module.frame >= {browser.eval("Module.frame") + n}', timeout)
+
+
+def press(browser, name):
+    """A key held for two frames, as a finger does (the input map reads held keys)."""
+    key, code, vk = KEYS[name]
+    browser.call('Input.dispatchKeyEvent', type='keyDown', key=key, code=code, windowsVirtualKeyCode=vk)
+    later(browser, 2)
+    browser.call('Input.dispatchKeyEvent', type='keyUp', key=key, code=code, windowsVirtualKeyCode=vk)
+
+
+def canvas(browser):
+    data = base64.b64decode(browser.eval("document.getElementById('canvas').toDataURL('image/png')").split(',', 1)[1])
+    keep(data)
+    return png.decode(data)
+
+
+def fresh_page(profile):
+    """A page on an empty storage (another port is another origin), once the game runs."""
+    server = serve_web.serve(web)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = Browser(f'{tmp}/{profile}')
     browser.goto(f'http://127.0.0.1:{server.server_address[1]}/index.html')
-    if not browser.wait('Module.frame > 30', 180):
+    if not browser.wait('window.Module && Module.frame > 30', 180):
+        browser.close()
+        server.shutdown()
         raise AssertionError(f'the page did not start; console: {browser.console[-5:]}')
+    return server, browser
+
+
+def on_canvas(browser, x, y):
+    """A point of the game's 640x480 frame in page coordinates, and the scale it is shown at."""
+    left, top, k = browser.eval(
+        "(r => [r.left, r.top, r.width / 640])(document.getElementById('canvas').getBoundingClientRect())")
+    return left + x * k, top + y * k, k
+
+
+def click(browser, x, y):
+    px, py, _ = on_canvas(browser, x, y)
+    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=px, y=py)
+    for kind in ('mousePressed', 'mouseReleased'):
+        browser.call('Input.dispatchMouseEvent', type=kind, x=px, y=py, button='left', clickCount=1)
+
+
+# Real browser events (keyboard, mouse on a canvas shown at twice the size): O, then four clicks on
+# UP; once the panel is still, the canvas equals the desktop frame, and the key started the sound.
+# Then a tap on the confirm side shows the touch overlay and its Enter leaves the title.
+server, browser = fresh_page('profile2')
+try:
     if browser.eval('bwSound().state') != 'none':
         failures.append('sound started before any gesture')
-    for kind in ('keyDown', 'keyUp'):
-        browser.call('Input.dispatchKeyEvent', type=kind, key='o', code='KeyO', windowsVirtualKeyCode=79)
-    browser.wait(f'Module.frame > {browser.eval("Module.frame") + 130}', 30)
-    box = browser.eval("(r => [r.left, r.top, r.width / 640])(document.getElementById('canvas').getBoundingClientRect())")
-    if box[2] != 2:
-        failures.append(f'the canvas is shown at {box[2]} times, expected the whole multiple 2')
-    x, y = box[0] + 500 * box[2], box[1] + 95 * box[2]
-    browser.call('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y)
+    press(browser, 'O')
+    later(browser, 130)
+    if on_canvas(browser, 0, 0)[2] != 2:
+        failures.append(f'the canvas is shown at {on_canvas(browser, 0, 0)[2]} times, expected the whole multiple 2')
     for _ in range(4):
-        for kind in ('mousePressed', 'mouseReleased'):
-            browser.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
-        browser.wait(f'Module.frame > {browser.eval("Module.frame") + 10}', 10)
-    browser.wait(f'Module.frame > {browser.eval("Module.frame") + 120}', 30)
+        click(browser, 500, 95)
+        later(browser, 10)
+    later(browser, 120)
     sound = browser.eval('bwSound()')
     if sound['state'] != 'running' or sound['queued'] <= 0:
         failures.append(f'no sound after the key: {sound}')
-    data = browser.eval("document.getElementById('canvas').toDataURL('image/png')")
-    same('panel by real events', png.decode(base64.b64decode(data.split(',', 1)[1])),
-         run_native(f'{tmp}/n3', 300, 300, PANEL))
+    same('panel by real events', canvas(browser), run_native(f'{tmp}/n3', 300, 300, PANEL))
+
+    browser.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=4)
+    px, py, _ = on_canvas(browser, 600, 100)
+    browser.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': px, 'y': py, 'id': 1}])
+    later(browser, 5)
+    browser.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+    if not browser.wait('Module.touchOverlay', 10):
+        failures.append('a tap did not bring up the touch overlay')
+    canvas(browser)
+    if browser.wait("Module.room == 'room_menu'", 20) is None:
+        failures.append(f'the tap on confirm did not leave the title: room {browser.eval("Module.room")}')
 finally:
     browser.close()
     server.shutdown()
 
+# A player's way from the title to the fight with real events: O and a click on the new aim bar
+# skin, Z to start, a name of two letters, then Z until the boss has met the player and the battle
+# runs, with the sound going all along.
+server, browser = fresh_page('profile3')
+try:
+    press(browser, 'O')
+    later(browser, 60)
+    click(browser, 450, 171)
+    later(browser, 10)
+    for name, wait in (('Z', 70), ('Z', 10), ('Z', 10), ('RIGHT', 10), ('Z', 10), ('UP', 10), ('RIGHT', 10),
+                       ('RIGHT', 10), ('Z', 10), ('RIGHT', 10), ('Z', 10)):
+        press(browser, name)
+        later(browser, wait)
+    for _ in range(2000):
+        if browser.eval('Module.room') == 'room_battle':
+            break
+        press(browser, 'Z')
+        later(browser, 6)
+    if browser.eval('Module.room') != 'room_battle':
+        failures.append(f'the way to the fight ended in {browser.eval("Module.room")} at frame {browser.eval("Module.frame")}')
+    later(browser, 200)
+    canvas(browser)
+    sound = browser.eval('bwSound()')
+    if sound['state'] != 'running' or sound['queued'] <= 0 or sound['peak'] < 0.01:
+        failures.append(f'no sound in the fight: {sound}')
+finally:
+    browser.close()
+    server.shutdown()
+
+print(f'the page frames are in {tmp}')
 for f in failures:
     print('FAIL:', f)
 sys.exit(1 if failures else 0)

@@ -154,9 +154,10 @@ void Input::mouse(int kind, double ex, double ey, int button) {
 
 void Input::touch(int kind, long id, double ex, double ey) {
     gesture_ = true;
-    if (!overlay_asked_) {
-        // A touch screen plays with the on-screen controls: the same toggle Backspace gives.
-        overlay_asked_ = true;
+    if (!overlay_shown_ && kind == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        // A touch screen plays with the on-screen controls: the same toggle Backspace gives,
+        // again after a restart took them away. Asked once until the game says otherwise.
+        overlay_shown_ = true;
         queue_.push_back({InputKind::KeyDown, kBackspace});
         queue_.push_back({InputKind::KeyUp, kBackspace});
     }

@@ -19,6 +19,8 @@ public:
     void set_frame_size(int w, int h) { frame_w_ = w; frame_h_ = h; }
     // True once the player has pressed a key, clicked or touched (browsers start sound only then).
     bool had_gesture() const { return gesture_; }
+    // Whether the game shows its touch overlay; a touch while it does not asks for it.
+    void set_overlay_shown(bool on) { overlay_shown_ = on; }
 
     // Element pixel -> interface-layer coordinates, for an element shown `css_w` x `css_h`.
     void to_interface(double ex, double ey, double css_w, double css_h, double& ix, double& iy) const;
@@ -36,7 +38,7 @@ private:
     std::string canvas_;
     int frame_w_ = 640, frame_h_ = 480;
     bool gesture_ = false;
-    bool overlay_asked_ = false;
+    bool overlay_shown_ = false;
     struct Held { std::string code; int game = -1; };
     std::vector<Held> held_;
     long finger_[kTouchSlots] = {-1, -1, -1, -1};

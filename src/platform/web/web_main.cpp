@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "app/boot.h"
+#include "core/mobilekey.h"
 #include "platform/web/web_input.h"
+#include "runtime/api.h"
 #include "runtime/files.h"
 #include "runtime/input_script.h"
 #include "runtime/random.h"
@@ -115,6 +117,8 @@ struct Game {
     std::vector<float> sound;
     std::vector<double> step_ms, draw_ms;
     long long frame = 0;
+    int room = -1;
+    bool overlay = false;
     double last_time = -1, owed_ms = 0;
     double fps_t0 = -1;
     long long fps_frames = 0;
@@ -175,6 +179,17 @@ bool run_one() {
     g.console.set_frame(g.frame);
     rt.run_frame(g.events);
     EM_ASM({ Module.frame = $0; }, int(g.frame));
+    // The room and the touch overlay, for the input layer and for the page's onlookers (tests).
+    if (rt.frame_room() != g.room) {
+        g.room = rt.frame_room();
+        const bw::RoomDef* def = rt.room_def(g.room);
+        EM_ASM({ Module.room = UTF8ToString($0); }, def ? def->name.c_str() : "");
+    }
+    if (const bool on = bw::instance_number<Mobilekey>() > 0; on != g.overlay) {
+        g.overlay = on;
+        EM_ASM({ Module.touchOverlay = !!$0; }, on);
+    }
+    g.input.set_overlay_shown(g.overlay);
     g.step_ms.push_back(rt.last_cost().step_ms);
     g.draw_ms.push_back(rt.last_cost().draw_ms);
     feed_sound(rt);
