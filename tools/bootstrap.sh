@@ -37,7 +37,9 @@ case "$mode" in
           echo "warning: the browser toolchain could not be installed; its test is skipped (under CI it fails)" >&2 ;;
 esac
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+werror=OFF
+[ "$mode" = test ] && werror=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBW_WERROR=$werror
 cmake --build "$build" -j"$(nproc)"
 
 case "$mode" in

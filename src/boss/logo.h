@@ -1,6 +1,6 @@
 #pragma once
-// The title screen: title art, key hints, the settings panel with notes and credits, and the
-// four small save files of the boss game.
+// The title screen: title art, key hints, the settings panel with notes and credits. The four
+// small save files it reads and writes are kept by core/fight_globals.h.
 #include <string>
 
 #include "runtime/object.h"
@@ -21,10 +21,5 @@ public:
     void on_draw() override;
 };
 
-// Reads the save files into the globals (missing or unreadable files leave 0).
-void Logo_LoadSaves();
-// Each rewrites its whole file; false when it could not be written.
-bool Logo_WriteCounters();    // "dravik.sav": die, f2
-bool Logo_WriteDifficulty();  // "draviknd.sav": nd
-bool Logo_WriteAimBar();      // "dravikqte.sav": QTEindex
-bool Logo_WriteCleared();     // "dravikndtg.sav": nd0, nd1, nd2
+// A counter as the panel shows it: whole, 0 to 999999, larger ones as "999999+".
+std::string Logo_CounterText(double n);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "boss/globals.h"
 #include "core/demo.h"
 #include "core/encounter.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
@@ -88,15 +88,6 @@ void world::on_game_start() {
     bw::rt().room_goto_next();
 }
 
-bool Dravik_WriteCounters() {
-    bw::text_writer out("dravik.sav");
-    out.write_real(die);
-    out.writeln();
-    out.write_real(f2);
-    out.writeln();
-    return out.close();
-}
-
 void world::on_step() {
     Anim_Step();
     BGM_Step();
@@ -131,9 +122,12 @@ void world::on_step() {
 
     const int r = bw::rt().room();
     const bw::RoomDef* def = bw::rt().room_def(r);
-    Console_SetStatusText(0, "FPS: " + bw::format_number(std::round(bw::rt().fps_measured())));
-    Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
-    Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
+    // The status line is read only while the console shows; building it costs strings every frame.
+    if (Console_IsVisible()) {
+        Console_SetStatusText(0, "FPS: " + bw::format_number(std::round(bw::rt().fps_measured())));
+        Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
+        Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
+    }
     Console_Step();
 
     if (bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&
@@ -146,11 +140,11 @@ void world::on_step() {
     if (mbk == 1) {
         bw::instance_create<Mobilekey>(0, 0, depth - 1);
         mbk = 2;
-        CC_Add("当前：移动端控制");
+        CC_Add(Lang_GetString("caption.touch.on"));
     }
     if (mbk == 3) {
         bw::instance_destroy_all(bw::type_id<Mobilekey>());
-        CC_Add("当前：已关闭");
+        CC_Add(Lang_GetString("caption.touch.off"));
         mbk = 0;
     }
 }
@@ -171,17 +165,6 @@ void world::on_game_end() {
     Input_Uninit();
     Console_Uninit();
     Demo_Uninit();
-}
-
-double GetColorFromString(const std::string& name) {
-    if (name == "white") return 16777215;
-    if (name == "black") return 0;
-    if (name == "red") return 255;
-    if (name == "yellow") return 65535;
-    if (name == "gray") return 8421504;
-    if (name == "gray_dark") return 4210752;
-    if (name == "gray_light") return 12632256;
-    return 16777215;
 }
 
 double Object_GetBaseParent(double type) {
@@ -211,7 +194,6 @@ int Game_SetFrameSkip(double amount) {
 
 double Game_GetFrameSkip() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_FRAME_SKIP).num(); }
 
-BW_SCRIPT(GetColorFromString);
 BW_SCRIPT(Object_GetBaseParent);
 BW_SCRIPT(Game_SetFrameSkip);
 BW_SCRIPT(Game_GetFrameSkip);

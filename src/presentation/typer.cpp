@@ -2,20 +2,24 @@
 
 #include <cmath>
 
-#include "core/flag.h"
-#include "core/input_map.h"
-#include "core/macros.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/console.h"
 #include "presentation/face.h"
 #include "presentation/glyph.h"
 #include "presentation/typer_fonts.h"
+#include "presentation/ui_input.h"
 #include "presentation/voice.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kCharType("char");
+}  // namespace
 
 BW_REGISTER(text_typer, bw::Instance) {
     f.add("text", &text_typer::text).add("width", &text_typer::width).add("height", &text_typer::height);
@@ -23,9 +27,9 @@ BW_REGISTER(text_typer, bw::Instance) {
     f.add("override_alpha", &text_typer::override_alpha);
     f.add("override_color_text_enabled", &text_typer::override_color_text_enabled);
     // One colour by name sets all four corners.
-    f.add("override_color_text", bw::FieldDef{
+    f.add("override_color_text", bw::FieldDef::custom(
         [](const bw::Instance& i) { return bw::value(static_cast<const text_typer&>(i).override_color_text[0]); },
-        [](bw::Instance& i, const bw::value& v) { static_cast<text_typer&>(i).override_color_text.fill(v.num()); }});
+        [](bw::Instance& i, const bw::value& v) { static_cast<text_typer&>(i).override_color_text.fill(v.num()); }));
     f.add("_char_proc", &text_typer::_char_proc).add("_char_x", &text_typer::_char_x).add("_char_y", &text_typer::_char_y);
     f.add("_speed", &text_typer::_speed).add("_sleep", &text_typer::_sleep).add("_paused", &text_typer::_paused);
     f.add("_skippable", &text_typer::_skippable).add("_skipping", &text_typer::_skipping);
@@ -39,7 +43,7 @@ namespace {
 
 constexpr long kWorkPerFrame = 20000;
 
-bool pressed(int input) { return Input_IsPressed(input); }
+bool pressed(int input) { return ui_input::pressed(input); }
 
 // Reads one UTF-8 character starting at byte `i`; returns its length (at least 1).
 size_t char_len(const std::string& s, size_t i) {
@@ -121,7 +125,7 @@ void text_typer::on_end_step() {
         }
         if (pressed(INPUT_CONFIRM)) {
             if (!_choice_macro.empty()) _map_macro[_choice_macro] = _choice;
-            Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_TEXT_TYPER_CHOICE, _choice);
+            ui_input::choice_made(int(_choice));
             _choice = -1;
             bw::rt().mixer().play(bw::rt().mixer().sound_id("snd_menu_confirm"));
         }
@@ -139,7 +143,7 @@ void text_typer::on_end_step() {
     if (_face_linked != -1)
         bw::with_each<face>([&](face* f) { if (f->face_id == _face_linked) f->talking = talking; });
     if (_char_linked != -1)
-        if (const bw::ObjectType* t = bw::TypeRegistry::get().find("char"))
+        if (const bw::ObjectType* t = bw::TypeRegistry::get().find(kCharType.id()))
             bw::rt().each(t->id, [&](bw::Instance* c) {
                 bw::value id;
                 if (c->get_field("char_id", id) && id.num() == _char_linked) c->set_field("talking", talking);
@@ -261,7 +265,6 @@ void text_typer::insert_text(const std::string& s) {
     text.insert(p, s);
 }
 
-double text_typer::space_w(int slot_font) const { return TyperFonts_SpaceWidth(slot_font); }
 
 void text_typer::place_char() {
     const TyperFontGroup g = TyperFonts_Group(int(_font));

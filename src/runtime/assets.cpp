@@ -8,6 +8,7 @@ Assets& Assets::get() {
 }
 
 int Assets::add_sprite(gfx::Sprite s, int want_id) {
+    ++generation_;
     int id = want_id;
     if (id < 0 || sprites_.count(id)) {
         while (sprites_.count(next_sprite_) || reserved_.count(next_sprite_)) ++next_sprite_;
@@ -29,7 +30,7 @@ gfx::Sprite* Assets::sprite_mut(int id) {
     return it == sprites_.end() ? nullptr : &it->second;
 }
 
-int Assets::sprite_id(const std::string& name) const {
+int Assets::sprite_id(std::string_view name) const {
     auto it = sprite_names_.find(name);
     return it == sprite_names_.end() ? -1 : it->second;
 }
@@ -37,6 +38,7 @@ int Assets::sprite_id(const std::string& name) const {
 bool Assets::delete_sprite(int id) {
     auto it = sprites_.find(id);
     if (it == sprites_.end()) return false;
+    ++generation_;
     auto n = sprite_names_.find(it->second.name);
     if (n != sprite_names_.end() && n->second == id) sprite_names_.erase(n);
     sprites_.erase(it);
@@ -55,7 +57,7 @@ gfx::Font* Assets::font(int id) const {
     return it == fonts_.end() ? nullptr : it->second.get();
 }
 
-int Assets::font_id(const std::string& name) const {
+int Assets::font_id(std::string_view name) const {
     auto it = font_names_.find(name);
     return it == font_names_.end() ? -1 : it->second;
 }
@@ -68,6 +70,7 @@ bool Assets::delete_font(int id) {
 }
 
 void Assets::clear() {
+    ++generation_;
     sprites_.clear(); sprite_names_.clear(); reserved_.clear(); next_sprite_ = 0;
     fonts_.clear(); font_names_.clear(); next_font_ = 0;
 }
