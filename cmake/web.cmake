@@ -1,6 +1,6 @@
 # The browser build: emcmake cmake -S . -B build-web -DBW_BAKED_FONTS=<native build>/fonts-baked
 # Every source of the game and framework except what needs SDL, FreeType or libpng, plus
-# src/platform/web. Output: index.html, bramblewick.js, bramblewick.wasm, bramblewick.data.
+# src/platform/web, with app/web_main.cpp as the entry. Output: index.html, bramblewick.js, bramblewick.wasm, bramblewick.data.
 set(BW_BAKED_FONTS "" CACHE PATH "fonts-baked folder of a desktop build (its bw_baked_glyphs target)")
 if(NOT EXISTS "${BW_BAKED_FONTS}/unifont.otf")
   message(FATAL_ERROR "BW_BAKED_FONTS must name a desktop build's fonts-baked folder")

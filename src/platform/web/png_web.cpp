@@ -1,5 +1,5 @@
 // PNG files in the browser build: there is no libpng here. Screenshots come from the canvas
-// (see web_main.cpp); shipped art is text, so only a locale's own PNG sprites are affected.
+// (see app/web_main.cpp); shipped art is text, so only a locale's own PNG sprites are affected.
 #include "gfx/image.h"
 
 namespace bw::gfx {
