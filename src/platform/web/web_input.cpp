@@ -1,5 +1,7 @@
 #include "platform/web/web_input.h"
 
+#include "platform/frame_map.h"
+
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -11,8 +13,6 @@ namespace bw::platform::web {
 
 namespace {
 
-constexpr int kBorderW = 960, kBorderH = 540, kBorderGameX = 160, kBorderGameY = 30;
-constexpr int kGameW = 640, kGameH = 480;
 constexpr int kBackspace = 8;
 
 struct Named { const char* code; int game; };
@@ -95,13 +95,7 @@ void Input::attach(const char* canvas) {
 void Input::to_interface(double ex, double ey, double css_w, double css_h, double& ix, double& iy) const {
     const double fx = css_w > 0 ? ex * frame_w_ / css_w : 0;
     const double fy = css_h > 0 ? ey * frame_h_ / css_h : 0;
-    if (frame_w_ == kBorderW && frame_h_ == kBorderH) {
-        ix = fx - kBorderGameX;
-        iy = fy - kBorderGameY;
-    } else {
-        ix = fx * kGameW / frame_w_;
-        iy = fy * kGameH / frame_h_;
-    }
+    frame_to_interface(fx, fy, frame_w_, frame_h_, ix, iy);
 }
 
 bool Input::key(bool down, const char* key, const char* code, bool repeat) {
