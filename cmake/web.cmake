@@ -14,15 +14,21 @@ add_executable(bramblewick ${web_srcs})
 target_include_directories(bramblewick PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(bramblewick PRIVATE -O2 -msimd128 -include ${CMAKE_SOURCE_DIR}/src/platform/web/web_compat.h)
 
-# The data the desktop game finds beside itself, as the page's /game folder.
+# The data the desktop game finds beside itself, as the page's /game folder. It is packed by the
+# link, so the link runs again whenever the data is laid out (a few seconds), never with old data.
 set(data ${CMAKE_BINARY_DIR}/data)
 add_custom_target(bw_web_data
+  BYPRODUCTS ${data}.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${data}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets ${data}/assets
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/locale ${data}/locale
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BW_BAKED_FONTS} ${data}/fonts
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -DFROM=${BW_BAKED_FONTS}/../assets/audio -DDEST=${data}/assets/audio
+          -P ${CMAKE_SOURCE_DIR}/cmake/copy_preps.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E touch ${data}.stamp)
 add_dependencies(bramblewick bw_web_data)
+set_target_properties(bramblewick PROPERTIES LINK_DEPENDS ${data}.stamp)
 
 target_link_options(bramblewick PRIVATE
   -O2 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sINITIAL_MEMORY=64MB
