@@ -19,6 +19,9 @@ native, web = sys.argv[1], sys.argv[2]
 tmp = tempfile.mkdtemp(prefix='bw-cost-')
 fight = [f'{f} press Z\n{f + 3} press X' for f in range(20, 1200, 6)]
 cases = [('title', 1200, None, None), ('fight', 1200, fight, ['Encounter_Start 0'])]
+# The page draws every frame it shows; so does the desktop build here, where it can skip unseen ones.
+usage = subprocess.run([native, '--help'], capture_output=True, text=True)
+draw_all = ['--draw-all'] if '--draw-all' in usage.stdout + usage.stderr else []
 
 server = serve_web.serve(web)
 threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -26,7 +29,7 @@ browser = Browser(f'{tmp}/profile')
 try:
     for name, frames, script, console in cases:
         q = {'frames': frames, 'stats': 1}
-        args = [native, '--headless', '--frames', str(frames), '--workdir', f'{tmp}/{name}', '--stats']
+        args = [native, '--headless', '--frames', str(frames), '--workdir', f'{tmp}/{name}', '--stats'] + draw_all
         if script:
             q['input'] = ';'.join(l for s in script for l in s.split('\n'))
             with open(f'{tmp}/in.txt', 'w') as f:
