@@ -1,6 +1,6 @@
 // Bakes the glyphs the game can show into one file per font, for builds without FreeType.
 //   bw_bake_glyphs FONT_DIR OUT_DIR LOCALE_DIR TEXT_DIR...
-// Faces: Unifont at 16 px (every character it has) and 32 px, plus each locale font description;
+// Faces: Unifont at 16 px (every character it has), the other faces the game loads, each locale font description;
 // characters for all but the first: every one found in the text folders, ASCII and Latin-1.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,11 +23,12 @@ namespace {
 
 struct FaceSpec {
     std::string file;
+    int face;
     int px;
     bool mono;
     bool whole;  // every character of the face, not only the game's
     bool operator<(const FaceSpec& o) const {
-        return std::tie(file, px, mono) < std::tie(o.file, o.px, o.mono);
+        return std::tie(file, face, px, mono) < std::tie(o.file, o.face, o.px, o.mono);
     }
 };
 
@@ -59,7 +60,7 @@ void add_locale_faces(const fs::path& locale, std::set<FaceSpec>& faces) {
         }
         if (kv["source"].empty() || kv["is_sprite"] == "1") continue;
         const int px = kv.count("size") ? std::atoi(kv["size"].c_str()) : 12;
-        faces.insert({fs::path(kv["source"]).filename().string(), px, std::atof(kv["mono"].c_str()) > 0.5, false});
+        faces.insert({fs::path(kv["source"]).filename().string(), 0, px, std::atof(kv["mono"].c_str()) > 0.5, false});
     }
 }
 
@@ -81,7 +82,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path font_dir = argv[1], out_dir = argv[2];
-    std::set<FaceSpec> specs = {{"unifont.otf", 16, true, true}, {"unifont.otf", 32, true, false}};
+    // The faces the game loads by name (typer font groups, title pages, battle buttons).
+    std::set<FaceSpec> specs = {{"unifont.otf", 0, 16, true, true},       {"unifont.otf", 0, 32, true, false},
+                                {"ukai.ttc", 0, 16, false, false},        {"ukai.ttc", 0, 32, false, false},
+                                {"wenquanyi_12pt.pcf", 0, 16, true, false}, {"wqy-zenhei.ttc", 1, 16, true, false},
+                                {"wenquanyi_9pt.pcf", 0, 12, true, false}};
     add_locale_faces(argv[3], specs);
     std::set<char32_t> text;
     for (int i = 3; i < argc; ++i) add_text_chars(argv[i], text);
@@ -96,11 +101,12 @@ int main(int argc, char** argv) {
         const std::string path = (font_dir / s.file).string();
         bw::gfx::Font font;
         FT_Face face;
-        if (!font.load_file(path, s.px, s.mono) || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
+        if (!font.load_file(path, s.px, s.mono, s.face) || FT_New_Face(lib, path.c_str(), s.face, &face) != 0) {
             std::fprintf(stderr, "bw_bake_glyphs: %s\n", font.error().c_str());
             return 1;
         }
         bw::gfx::BakedFace b;
+        b.face = s.face;
         b.px = s.px;
         b.mono = s.mono;
         b.ascent = font.ascent();

@@ -29,7 +29,7 @@ install_missing() {
 }
 
 install_missing g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev libgtest-dev \
-                fonts-unifont fonts-dejavu-core
+                fonts-unifont fonts-dejavu-core xfonts-wqy fonts-arphic-ukai fonts-wqy-zenhei
 # The browser build: Debian's Emscripten (it needs node-acorn), and Chromium for its test.
 case "$mode" in
   web) install_missing emscripten node-acorn ;;

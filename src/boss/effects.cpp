@@ -137,6 +137,9 @@ void vesk_bone::on_draw() {
     Battle_DrawIntoBoard([&](bw::gfx::Canvas& c) {
         c.draw_sprite(*s, int(image_index), x, y, image_xscale, image_yscale, image_angle, colour_of(mode2),
                       image_alpha);
+        if ((mode2 == VESK_BONE_BLUE || mode2 == VESK_BONE_ORANGE) && Battle_BoneMarksOn())
+            c.draw_sprite(*Battle_BoneMarkSprite(mode2 == VESK_BONE_BLUE), 0, x, y, image_xscale, image_yscale,
+                          image_angle, 0xFFFFFF, image_alpha);
     });
 }
 
@@ -258,6 +261,7 @@ void battle_board_yuan::on_draw() {
     c.reset_state();
 
     // The board surface, shown through the round mask. The screen follows the view, shake included.
+    if (!bw::gfx::rasterising()) return;
     bw::gfx::Image* surface = Battle_GetBoardSurface();
     bw::gfx::Image* screen = screen_target();
     if (!surface || !screen || !bm) return;
@@ -360,7 +364,7 @@ void texiao_pm::on_cleanup() { bm.reset(); }
 
 void texiao_pm::on_draw() {
     bw::gfx::Image* screen = screen_target();
-    if (!screen) return;
+    if (!screen || !bw::gfx::rasterising()) return;
     if (!bm) bm = std::make_unique<bw::gfx::Image>(kScreenW, kScreenH, 0u);
     bm->clear(0u);
     const int ox = int(std::lround(xx)), oy = int(std::lround(yy));
@@ -376,7 +380,7 @@ void texiao_pm::on_draw() {
 // ---- wave ----------------------------------------------------------------------------------
 
 void texiao_sbw::on_draw() {
-    if (bw::gfx::Image* screen = screen_target()) {
+    if (bw::gfx::Image* screen = screen_target(); screen && bw::gfx::rasterising()) {
         const bw::gfx::Image copy = *screen;
         for (int i = 0; i <= kScreenH; i += 4) {
             const int shift = int(std::lround(std::sin(10 * time + i) * fd));

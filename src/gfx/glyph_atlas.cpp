@@ -7,7 +7,7 @@ namespace bw::gfx {
 
 namespace {
 
-constexpr char kMagic[8] = {'B', 'W', 'G', 'L', 'Y', 'P', 'H', '1'};
+constexpr char kMagic[8] = {'B', 'W', 'G', 'L', 'Y', 'P', 'H', '2'};
 
 void put(std::string& o, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) o.push_back(char((v >> (8 * i)) & 0xFF));
@@ -75,6 +75,7 @@ std::string write_glyph_atlas(const std::vector<BakedFace>& faces) {
     std::string o(kMagic, sizeof kMagic);
     put(o, uint32_t(faces.size()), 4);
     for (const BakedFace& f : faces) {
+        put(o, uint32_t(f.face), 1);
         put(o, uint32_t(f.px), 2);
         put(o, f.mono ? 1u : 0u, 1);
         put(o, uint32_t(f.ascent), 2);
@@ -103,6 +104,7 @@ bool read_glyph_atlas(std::string_view bytes, std::vector<BakedFace>& faces, std
     const uint32_t n = r.get(4);
     for (uint32_t k = 0; k < n && r.ok; ++k) {
         BakedFace f;
+        f.face = int(r.get(1));
         f.px = int(r.get(2));
         f.mono = r.get(1) != 0;
         f.ascent = r.get_signed16();

@@ -13,6 +13,7 @@
 namespace bw::gfx {
 
 struct BakedFace {
+    int face = 0;  // which face of a collection file
     int px = 0;
     bool mono = false;
     int ascent = 0, line_height = 1;

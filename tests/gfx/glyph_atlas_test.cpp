@@ -52,6 +52,7 @@ TEST(GlyphAtlas, RoundTripsMonoAndAntialiasedFaces) {
     ASSERT_TRUE(dv.load_file(kDejaVuMono, 14, false));
     const std::u32string cps = U"Ag 0字？é";
     std::vector<BakedFace> faces = {bake(uni, 16, true, cps), bake(dv, 14, false, cps)};
+    faces[1].face = 3;  // a face of a collection keeps its index
     const std::string bytes = write_glyph_atlas(faces);
 
     std::vector<BakedFace> back;
@@ -59,6 +60,7 @@ TEST(GlyphAtlas, RoundTripsMonoAndAntialiasedFaces) {
     ASSERT_TRUE(read_glyph_atlas(bytes, back, &err)) << err;
     ASSERT_EQ(back.size(), 2u);
     for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(back[k].face, faces[k].face);
         EXPECT_EQ(back[k].px, faces[k].px);
         EXPECT_EQ(back[k].mono, faces[k].mono);
         EXPECT_EQ(back[k].ascent, faces[k].ascent);
@@ -100,7 +102,7 @@ TEST(GlyphAtlas, BakedFontsDrawTheShippedTextsAsTheDesktopDoes) {
         ASSERT_TRUE(read_glyph_atlas(read_all(e.path()), faces, &err)) << e.path() << ": " << err;
         for (const BakedFace& b : faces) {
             Font f;
-            ASSERT_TRUE(f.load_file((fs::path(BW_TEST_DATA) / "fonts" / e.path().filename()).string(), b.px, b.mono));
+            ASSERT_TRUE(f.load_file((fs::path(BW_TEST_DATA) / "fonts" / e.path().filename()).string(), b.px, b.mono, b.face));
             EXPECT_EQ(b.ascent, f.ascent());
             EXPECT_EQ(b.line_height, f.line_height());
             for (char32_t c : text) {

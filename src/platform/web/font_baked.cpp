@@ -1,5 +1,6 @@
 // Glyphs in the browser build: no rasteriser here, so a font file shipped with this build is
 // the desktop build's baked glyphs of that font (gfx/glyph_atlas.h), read once per file.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -49,7 +50,7 @@ Font& Font::operator=(Font&&) noexcept = default;
 
 void Font::release_face() { face_.reset(); }
 
-bool Font::load_file(const std::string& path, int px, bool mono) {
+bool Font::load_file(const std::string& path, int px, bool mono, int face_index) {
     make_placeholder();
     error_.clear();
     name_ = path;
@@ -58,7 +59,7 @@ bool Font::load_file(const std::string& path, int px, bool mono) {
     holder->atlas = load_atlas(path, error_);
     if (!holder->atlas) return false;
     for (const BakedFace& f : *holder->atlas)
-        if (f.px == px && f.mono == mono) holder->face = &f;
+        if (f.face == std::max(0, face_index) && f.px == px && f.mono == mono) holder->face = &f;
     if (!holder->face) {
         error_ = "font: size " + std::to_string(px) + (mono ? " mono" : "") + " was not baked into " + path +
                  "; using the placeholder";
@@ -77,7 +78,10 @@ bool Font::load_file(const std::string& path, int px, bool mono) {
 Glyph Font::render_face(char32_t cp) {
     const BakedFace& f = *face_->face;
     auto it = f.glyphs.find(cp);
-    return it != f.glyphs.end() ? it->second : f.notdef;
+    Glyph g = it != f.glyphs.end() ? it->second : f.notdef;
+    // Baked as FreeType gives them; the pen rule applies here, as the FreeType path applies it.
+    if (ink_after_pen_) g.left = std::max(0, g.left);
+    return g;
 }
 
 } // namespace bw::gfx
