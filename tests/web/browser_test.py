@@ -93,6 +93,10 @@ try:
     # The title as it stands after 300 frames: logo, vine, heart and both prompts in the CJK face.
     same('title, frame 300', run_page(browser, port, 300, 300)[0], run_native(f'{tmp}/n1', 300, 300))
 
+    # The boss's first words in the fight, typed in the brush face that keeps its ink after the pen.
+    same('first speech, frame 300', run_page(browser, port, 300, 300, console=['Encounter_Start 0'])[0],
+         run_native(f'{tmp}/n5', 300, 300, console=['Encounter_Start 0']))
+
     # The fight's opening from the console, its pages turned by Z and X: bullets, board and text.
     fight = [f'{f} press Z\n{f + 3} press X' for f in range(20, 600, 6)]
     same('fight, frame 600', run_page(browser, port, 600, 600, fight, console=['Encounter_Start 0'])[0],
