@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/boot.h"
+#include "boss/practice.h"
+#include "core/replay.h"
 #include "gfx/image.h"
 #include "platform/audio_device.h"
 #include "platform/window.h"
@@ -26,7 +28,7 @@ namespace {
 
 const char* kUsage =
     "usage: bramblewick [--headless] [--frames N] [--workdir DIR] [--seed N] [--input FILE] "
-    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats]";
+    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--replay FILE]";
 
 struct Options {
     bool headless = false;
@@ -39,6 +41,7 @@ struct Options {
     std::multimap<long long, std::string> screenshots;
     std::string trace;
     bool stats = false;
+    std::string replay;
 };
 
 int usage(const std::string& why) {
@@ -98,6 +101,10 @@ int parse_args(int argc, char** argv, Options& o) {
             const char* v = need("PATH");
             if (!v || !*v) return usage("--trace needs a file");
             o.trace = v;
+        } else if (a == "--replay") {
+            const char* v = need("FILE");
+            if (!v || !*v) return usage("--replay needs a file");
+            o.replay = v;
         } else if (a == "--help" || a == "-h") {
             std::printf("%s\n", kUsage);
             return 0;
@@ -215,6 +222,22 @@ int main(int argc, char** argv) {
     }
     if (o.has_seed) bw::rng().seed(o.seed);
 
+    // A replay is checked before anything opens: a damaged or foreign one is refused.
+    Replay replay;
+    if (!o.replay.empty()) {
+        std::string text, err;
+        std::ifstream rf(o.replay, std::ios::binary);
+        if (rf) text.assign(std::istreambuf_iterator<char>(rf), std::istreambuf_iterator<char>());
+        else if (!bw::read_file(o.replay, text)) {
+            std::fprintf(stderr, "bramblewick: cannot read replay '%s'\n", o.replay.c_str());
+            return 2;
+        }
+        if (!Replay_Decode(text, replay, err)) {
+            std::fprintf(stderr, "bramblewick: replay '%s' refused: %s\n", o.replay.c_str(), err.c_str());
+            return 2;
+        }
+    }
+
     bw::InputScript script;
     if (!o.input.empty()) {
         std::string err;
@@ -273,6 +296,7 @@ int main(int argc, char** argv) {
     auto fps_t0 = std::chrono::steady_clock::now();
     long long fps_frames = 0;
     rt.start();
+    if (!o.replay.empty()) Practice_Watch(replay, o.headless);
     for (long long frame = 1; rt.running() && !quit; ++frame) {
         events.clear();
         if (auto it = script.find(int(frame)); it != script.end()) events = it->second;
@@ -284,14 +308,24 @@ int main(int argc, char** argv) {
         if (o.headless || !audio.is_open()) rt.mixer().advance(800);
         else audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
 
-        if (trace) {
+        // A playback numbers its frames as the run that made it did, from its first battle frame on.
+        long long shown = frame;
+        bool traced = true;
+        if (!o.replay.empty()) {
+            long long off = 0;
+            traced = Practice_TraceFrameOffset(off);
+            shown = frame + off;
+        }
+        // Its last frame is the one that left the battle; the frame that ends the game is not traced.
+        if (!o.replay.empty() && !rt.running()) traced = false;
+        if (trace && traced) {
             const bw::RoomDef* def = rt.room_def(rt.frame_room());
-            trace << "{\"frame\":" << frame << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
+            trace << "{\"frame\":" << shown << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
                   << rt.count_all();
             for (const auto& [k, get] : rt.trace_keys()) trace << ",\"" << json_escape(k) << "\":" << json_value(get());
             trace << "}\n";
         }
-        auto range = o.screenshots.equal_range(frame);
+        auto range = o.screenshots.equal_range(shown);
         for (auto it = range.first; it != range.second; ++it) {
             std::string err;
             if (!bw::gfx::save_png(it->second, rt.game_image(), &err))
@@ -313,10 +347,14 @@ int main(int argc, char** argv) {
                 fps_t0 = now;
             }
         }
-        if (o.frames > 0 && frame >= o.frames) break;
+        if (o.frames > 0 && shown >= o.frames) break;
     }
     rt.shutdown();
     if (o.stats) stats.report();
     std::fflush(stdout);
+    if (!Practice_PlaybackMismatch().empty()) {
+        std::fprintf(stderr, "bramblewick: replay '%s': %s\n", o.replay.c_str(), Practice_PlaybackMismatch().c_str());
+        return 1;
+    }
     return 0;
 }

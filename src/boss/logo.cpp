@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boss/globals.h"
+#include "core/replay.h"
 #include "core/input_map.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
@@ -132,10 +133,11 @@ void Logo_LoadSaves() {
     read_values("dravikndtg.sav", {&nd0, &nd1, &nd2});
 }
 
-bool Logo_WriteCounters() { return write_values("dravik.sav", {die, f2}); }
+// Practice and replays never touch the counters or the cleared flags on disk.
+bool Logo_WriteCounters() { return Practice_IsActive() || write_values("dravik.sav", {die, f2}); }
 bool Logo_WriteDifficulty() { return write_values("draviknd.sav", {nd}); }
 bool Logo_WriteAimBar() { return write_values("dravikqte.sav", {QTEindex}); }
-bool Logo_WriteCleared() { return write_values("dravikndtg.sav", {nd0, nd1, nd2}); }
+bool Logo_WriteCleared() { return Practice_IsActive() || write_values("dravikndtg.sav", {nd0, nd1, nd2}); }
 
 void logo::on_create() {
     _hint = 0;
