@@ -1,5 +1,6 @@
 #include "boss/practice.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/battle.h"
@@ -19,6 +20,7 @@
 #include "core/input_map.h"
 #include "core/macros.h"
 #include "core/player.h"
+#include "presentation/anim.h"
 #include "presentation/console.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
@@ -62,6 +64,52 @@ TraceOffset& trace_offset() {
 }
 
 practice_run* run() { return bw::instance_first<practice_run>(); }
+
+std::string two_places(double v) {
+    const double r = std::round(v * 100) / 100;
+    return bw::format_number(r == 0 ? 0 : r);
+}
+
+// What a battle sets up, per frame, for comparing a practice attack with the fight: the board,
+// the soul, the mechanics' numbers and the objects that came into being since the last frame.
+int g_newest_seen = 0;  // instances up to this id are not "created" any more
+
+void add_trace_keys() {
+    for (const auto& k : bw::rt().trace_keys())
+        if (k.first == "board") return;
+    bw::rt().add_trace_key("board", [] {
+        const battle_board* b = Battle_Board();
+        if (!b) return bw::value("");
+        return bw::value(two_places(b->x) + " " + two_places(b->y) + " " + two_places(b->up) + " " +
+                         two_places(b->down) + " " + two_places(b->left) + " " + two_places(b->right));
+    });
+    bw::rt().add_trace_key("soul", [] {
+        const battle_soul* s = Battle_Soul();
+        if (!s) return bw::value("");
+        const bw::ObjectType* t = bw::TypeRegistry::get().find(s->object_index);
+        return bw::value((t ? t->name : "?") + " " + two_places(s->x) + " " + two_places(s->y));
+    });
+    bw::rt().add_trace_key("kr", [] { return bw::value(kr); });
+    bw::rt().add_trace_key("dravik", [] { return bw::value(dravik); });
+    bw::rt().add_trace_key("dravikLV", [] { return bw::value(dravikLV); });
+    bw::rt().add_trace_key("created", [] {
+        // Counted from the battle's first frame on, in every run alike.
+        const battle_session* session = bw::instance_first<battle_session>();
+        if (!session || session->frames == 0) return bw::value("");
+        std::string out;
+        int top = g_newest_seen;
+        bw::rt().each_all([&](bw::Instance* i) {
+            if (i->id <= g_newest_seen) return;
+            top = std::max(top, i->id);
+            const bw::ObjectType* t = bw::TypeRegistry::get().find(i->object_index);
+            // Typed glyphs are many and say nothing; the demo objects differ by design.
+            if (!t || t->name == "text_single" || t->name == "demo_recorder" || t->name == "demo_player") return;
+            out += (out.empty() ? "" : " ") + t->name;
+        });
+        g_newest_seen = top;
+        return bw::value(out);
+    });
+}
 
 void soul_broken_handler() {
     if (battle_session* s = bw::instance_first<battle_session>()) s->soul_broken();
@@ -111,8 +159,11 @@ double track_at(const char* track, double seconds) {
     return voice;
 }
 
+// The board as a phase leaves it, with no resize of the turn's start still running.
 void board_now(double up, double down, double left, double right, double y, double frame_alpha) {
     if (battle_board* b = Battle_Board()) {
+        const int id = b->id;
+        bw::with_each<kern_anim>([id](kern_anim* a) { if (a->_inst == id) bw::instance_destroy(a); });
         b->up = up;
         b->down = down;
         b->left = left;
@@ -246,6 +297,9 @@ bool Practice_TraceFrameOffset(long long& offset) {
 
 void battle_session::on_create() {
     visible = false;
+    add_trace_keys();
+    // The battle room's own instances count as created from here on, whatever came before.
+    bw::rt().each_all([](bw::Instance* i) { g_newest_seen = std::max(g_newest_seen, i->id); });
     start_frame = double(bw::rt().frame() + 1);
     hits0 = double(Player_HurtTally().hits);
     kr0 = Player_HurtTally().kr_banked;

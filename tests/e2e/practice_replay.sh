@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Practice of turn 3 from the start menu with keys only: the soul breaks, the result panel
+# appears (never the game-over room), the saved counters stay as they were, the run is kept as a
+# replay among the newest 20, Watch plays it again, and --replay plays it headless with a trace
+# equal byte for byte to the run's own. Damaged and foreign replays are refused with exit 2.
+set -u
+bin=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+d=$tmp/d
+mkdir -p "$d/replays"
+printf '3\n4\n' > "$d/dravik.sav"
+printf '1\n0\n0\n' > "$d/dravikndtg.sav"
+cp "$d/dravik.sav" "$tmp/counters.before"
+cp "$d/dravikndtg.sav" "$tmp/cleared.before"
+for k in $(seq -w 1 21); do echo old > "$d/replays/2000-01-01_00-00-${k}_turn1_broken.bwreplay"; done
+
+# Title, Practice, turn 3 (left column, fourth row); confirm through the speech; a few moves.
+{
+    printf '10 press Z\n80 press DOWN\n90 press DOWN\n100 press Z\n110 press DOWN\n120 press DOWN\n130 press DOWN\n140 press Z\n'
+    seq 200 4 1100 | sed 's/$/ press Z/'
+    printf '1200 down LEFT\n1260 up LEFT\n1300 down UP\n1400 up UP\n'
+    # On the result panel: down to Watch, confirm.
+    printf '1560 press DOWN\n1570 press DOWN\n1580 press DOWN\n1590 press Z\n'
+} > "$tmp/in.txt"
+"$bin" --headless --frames 3100 --workdir "$d" --input "$tmp/in.txt" --trace "$tmp/run.json" > /dev/null ||
+    fail "practice run exited $?"
+grep -q '"room":"room_gameover"' "$tmp/run.json" && fail "practice used the game-over room"
+cmp -s "$d/dravik.sav" "$tmp/counters.before" || fail "practice changed dravik.sav: $(tr '\n' ' ' < "$d/dravik.sav")"
+cmp -s "$d/dravikndtg.sav" "$tmp/cleared.before" || fail "practice changed dravikndtg.sav"
+
+rooms=$(grep -o '"room":"[a-z_]*"' "$tmp/run.json" | uniq | sed 's/"room"://; s/"//g' | tr '\n' ' ')
+[ "$rooms" = "room_init room_logo room_menu room_practice room_battle room_practice room_battle room_practice " ] ||
+    fail "rooms of the run: $rooms (expected the list, turn 3, the result panel, Watch, the panel again)"
+
+new=$(ls "$d/replays" | grep -v '^2000-')
+[ "$(echo "$new" | wc -l)" -eq 1 ] || fail "expected one new replay (Watch records nothing), got: $new"
+case $new in *_turn3_broken.bwreplay) ;; *) fail "replay name $new does not say attack and result" ;; esac
+[ "$(ls "$d/replays" | wc -l)" -eq 20 ] || fail "replays/ holds $(ls "$d/replays" | wc -l) files, not the newest 20"
+[ -e "$d/replays/2000-01-01_00-00-01_turn1_broken.bwreplay" ] && fail "the oldest replay was kept"
+rep=$d/replays/$new
+grep -qx 'version v0.0.0' "$rep" || fail "no game version in the replay header"
+grep -qx 'entry 3' "$rep" || fail "the replay does not name turn 3"
+
+# Headless playback: its trace is the run's own for the frames it covers.
+"$bin" --headless --workdir "$tmp/p" --replay "$rep" --trace "$tmp/play.json" > /dev/null 2> "$tmp/err" ||
+    fail "playback exited $?: $(cat "$tmp/err")"
+first=$(head -1 "$tmp/play.json" | sed -E 's/^\{"frame":([0-9]+).*/\1/')
+last=$(tail -1 "$tmp/play.json" | sed -E 's/^\{"frame":([0-9]+).*/\1/')
+[ "$first" = "$(sed -n 's/^start_frame //p' "$rep")" ] || fail "playback starts at frame $first"
+sed -n "${first},${last}p" "$tmp/run.json" > "$tmp/run_span.json"
+cmp "$tmp/run_span.json" "$tmp/play.json" || fail "the playback's trace differs from the run's (frames $first-$last)"
+# Watch inside the game replays the same frames.
+watch=$(grep -n '"room":"room_battle"' "$tmp/run.json" | awk -F: 'NR > 1 && $1 != prev + 1 { print $1 } { prev = $1 }')
+[ -n "$watch" ] || fail "Watch never returned to the battle"
+sed -n "${watch},$((watch + last - first))p" "$tmp/run.json" | sed -E 's/^\{"frame":[0-9]+,//' > "$tmp/watch_body"
+sed -E 's/^\{"frame":[0-9]+,//' "$tmp/play.json" > "$tmp/play_body"
+cmp -s "$tmp/watch_body" "$tmp/play_body" || fail "Watch played the run differently"
+
+# Refusals: exit 2 with a one-line reason.
+refuse() {
+    local name=$1 want=$2
+    out=$("$bin" --headless --frames 5 --workdir "$tmp/p" --replay "$tmp/$name" 2>&1 > /dev/null)
+    rc=$?
+    [ $rc -eq 2 ] || fail "$name replay: exit $rc, not 2"
+    grep -q "$want" <<<"$out" || fail "$name replay: message '$out' does not say '$want'"
+}
+sed 's/^version .*/version v9.9.9/' "$rep" > "$tmp/foreign"
+refuse foreign "made by version v9.9.9"
+# One letter of the input data changed, the file cut short, a header value out of range.
+awk '/^demo /{ c = substr($0, 40, 1); $0 = substr($0, 1, 39) (c == "A" ? "B" : "A") substr($0, 41) } { print }' "$rep" > "$tmp/flipped"
+refuse flipped "damaged"
+head -c 300 "$rep" > "$tmp/cut"
+refuse cut "damaged"
+sed 's/^difficulty .*/difficulty 7/' "$rep" > "$tmp/range"
+refuse range "damaged"
+printf 'hello\n' > "$tmp/other"
+refuse other "not a replay"
+echo "practice replay e2e ok (frames $first-$last replayed byte for byte; refusals exit 2)"
