@@ -31,6 +31,12 @@ grep -q '"room":"room_gameover"' "$tmp/run.json" && fail "practice used the game
 cmp -s "$d/dravik.sav" "$tmp/counters.before" || fail "practice changed dravik.sav: $(tr '\n' ' ' < "$d/dravik.sav")"
 cmp -s "$d/dravikndtg.sav" "$tmp/cleared.before" || fail "practice changed dravikndtg.sav"
 
+# A restart (F2) out of practice is not counted either.
+printf '10 press Z\n80 press DOWN\n90 press DOWN\n100 press Z\n110 press Z\n200 press F2\n' > "$tmp/f2.txt"
+"$bin" --headless --frames 260 --workdir "$d" --input "$tmp/f2.txt" --trace "$tmp/f2.json" > /dev/null || fail "F2 run exited $?"
+grep -q '"room":"room_logo"' <(sed -n '202,260p' "$tmp/f2.json") || fail "F2 did not restart the game"
+cmp -s "$d/dravik.sav" "$tmp/counters.before" || fail "F2 in practice changed dravik.sav: $(tr '\n' ' ' < "$d/dravik.sav")"
+
 rooms=$(grep -o '"room":"[a-z_]*"' "$tmp/run.json" | uniq | sed 's/"room"://; s/"//g' | tr '\n' ' ')
 [ "$rooms" = "room_init room_logo room_menu room_practice room_battle room_practice room_battle room_practice " ] ||
     fail "rooms of the run: $rooms (expected the list, turn 3, the result panel, Watch, the panel again)"
