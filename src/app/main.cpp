@@ -316,8 +316,8 @@ int main(int argc, char** argv) {
             traced = Practice_TraceFrameOffset(off);
             shown = frame + off;
         }
-        // Its last frame is the one that left the battle; the frame that ends the game is not traced.
-        if (!o.replay.empty() && !rt.running()) traced = false;
+        // It traces the frames it replays: none past the recording, nor the one that ends the game.
+        if (!o.replay.empty() && (!rt.running() || shown >= replay.start_frame + Replay_Frames(replay))) traced = false;
         if (trace && traced) {
             const bw::RoomDef* def = rt.room_def(rt.frame_room());
             trace << "{\"frame\":" << shown << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"

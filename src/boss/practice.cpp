@@ -26,11 +26,6 @@
 #include "runtime/api.h"
 #include "runtime/base64.h"
 
-BW_REGISTER(practice_run, bw::Instance) {
-    f.add("entry", &practice_run::entry).add("difficulty", &practice_run::difficulty);
-    f.add("watching", &practice_run::watching).add("show_result", &practice_run::show_result);
-}
-
 BW_REGISTER(battle_session, bw::Instance) {
     f.add("frames", &battle_session::frames).add("set_up", &battle_session::set_up);
     f.add("ended", &battle_session::ended).add("recording", &battle_session::recording);
@@ -43,6 +38,9 @@ namespace {
 constexpr double kJumpFrame = 30;
 constexpr int kLastPhaseEnd = 5419;  // the last phase ends just before it would record the clear
 constexpr int kFirstFinalEntry = 8, kSeaEntry = 9, kLastEntry = 10;
+// Every logical input, so a run plays back exactly.
+const std::vector<int> kRecordedInputs{INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT, INPUT_CONFIRM, INPUT_CANCEL,
+                                       INPUT_MENU};
 
 std::map<std::pair<int, int>, PracticeResult>& best_table() {
     static std::map<std::pair<int, int>, PracticeResult> t;
@@ -63,7 +61,12 @@ TraceOffset& trace_offset() {
     return t;
 }
 
-practice_run* run() { return bw::instance_first<practice_run>(); }
+practice_run& run_state() {
+    static practice_run r;
+    return r;
+}
+
+practice_run* run() { return Practice_Run(); }
 
 std::string two_places(double v) {
     const double r = std::round(v * 100) / 100;
@@ -132,12 +135,12 @@ void enter_battle() {
 }
 
 practice_run* make_run() {
-    practice_run* r = run();
-    if (!r) {
-        r = bw::instance_create<practice_run>(0, 0, 0);
-        r->saved_nd = nd;
+    if (!Practice_IsActive()) {
+        run_state() = practice_run{};
+        run_state().saved_nd = nd;
+        Practice_SetActive(true);
     }
-    return r;
+    return &run_state();
 }
 
 void fight_music() {
@@ -248,10 +251,7 @@ bool PracticeResult::better_than(const PracticeResult& o) const {
     return frames > o.frames;
 }
 
-void practice_run::on_create() {
-    persistent = true;
-    visible = false;
-}
+practice_run* Practice_Run() { return Practice_IsActive() ? &run_state() : nullptr; }
 
 void Practice_Begin(int entry, int difficulty) {
     practice_run* r = make_run();
@@ -277,7 +277,7 @@ void Practice_Watch(const Replay& rep, bool exit_when_done) {
 void Practice_Leave() {
     if (practice_run* r = run()) {
         nd = r->saved_nd;
-        bw::instance_destroy(r);
+        Practice_SetActive(false);
     }
 }
 
@@ -314,10 +314,9 @@ void battle_session::on_create() {
         return;
     }
     Practice_SetSoulBrokenHandler(soul_broken_handler);
-    // Every logical input, so the run can be played back exactly.
     if (!Demo_IsRecording() && !Demo_IsPlaying()) {
         Demo_ClearInput();
-        for (int i = INPUT_UP; i <= INPUT_MENU; ++i) Demo_AddInput(i);
+        for (int i : kRecordedInputs) Demo_AddInput(i);
         Demo_StartRecording();  // seeds the generator afresh and keeps the seed
         if (demo_recorder* rec = bw::instance_first<demo_recorder>()) rec->visible = false;
         recording = 1;
@@ -365,12 +364,14 @@ bool battle_session::attack_over() const {
     if (entry == kSeaEntry) return bw::instance_number<battle_turn_8_2>() > 0;
     const battle_turn_8_2* last = bw::instance_first<battle_turn_8_2>();
     if (entry == kLastEntry) return last && last->time >= kLastPhaseEnd;
-    // A watched fight ends with its recording, or just before the ending would restart the game.
+    // A watched fight ends a frame after its recording (which ended with the game), or just before
+    // the ending would restart the game.
     const demo_player* p = bw::instance_first<demo_player>();
-    return !p || p->_frame_current >= p->_frame_number || (last && last->time >= 5599);
+    return !p || (p->_frame_current >= p->_frame_number && frames > p->_frame_number) || (last && last->time >= 5599);
 }
 
 void battle_session::on_end_step() {
+    last_hp = Player_GetHp();
     if (ended != 0 || !run()) return;
     if (broken_) finish(false);
     else if (attack_over()) finish(true);
@@ -381,7 +382,8 @@ void battle_session::soul_broken() { broken_ = true; }
 PracticeResult battle_session::tally(bool survived) const {
     PracticeResult res;
     res.survived = survived;
-    res.frames = (long long)attack_frames;
+    const bool whole_fight = mode == "fight" || (run() && run()->entry < 0);
+    res.frames = (long long)(whole_fight ? frames : attack_frames);
     res.hits = Player_HurtTally().hits - (long long)hits0;
     res.kr_lost = Player_HurtTally().kr_banked - kr0;
     return res;
@@ -396,9 +398,10 @@ Replay battle_session::stop_recording(const PracticeResult& res) {
     rep.frames = res.frames;
     rep.hits = res.hits;
     rep.kr_lost = res.kr_lost;
+    // Packed from the recorder itself: at game end the demo module's input list is already gone.
+    if (const demo_recorder* rec = bw::instance_first<demo_recorder>())
+        rep.demo = Demo_Pack(uint32_t(rec->_seed), kRecordedInputs, uint32_t(rec->_frame_number), rec->_buffer);
     Demo_StopRecording();
-    const bw::value v = Flag_Get(FLAG_TYPE_DEMO, FLAG_DEMO_DATA, bw::value(""));
-    if (!v.is_string() || !bw::base64_decode(v.str(), rep.demo)) rep.demo.clear();
     recording = 0;
     return rep;
 }
@@ -444,7 +447,7 @@ void battle_session::save_fight_replay() {
     saved_ = true;
     const battle_turn_8_2* last = bw::instance_first<battle_turn_8_2>();
     const bool cleared = last && last->time >= 5420;
-    const bool broken = Player_GetHp() <= 0;
+    const bool broken = last_hp <= 0;
     Replay rep = stop_recording(tally(cleared));
     rep.result = cleared ? "cleared" : broken ? "broken" : "left";
     if (!rep.demo.empty() && Replay_Save(rep, "fight").empty())

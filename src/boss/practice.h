@@ -1,7 +1,7 @@
 #pragma once
 // Practice: any attack of the fight on its own, set up as the full fight has it at that point,
-// and replays of practice runs and fights. A persistent `practice_run` holds the chosen attack
-// while it is played or watched; `battle_session`, placed in the battle room, records every
+// and replays of practice runs and fights. `practice_run` holds the chosen attack while it is
+// played or watched; `battle_session`, placed in the battle room, records every
 // battle, sets practice attacks up, notices when one ends and hands over to the result panel.
 #include <map>
 #include <string>
@@ -28,9 +28,10 @@ struct PracticeResult {
     bool better_than(const PracticeResult& o) const;
 };
 
-class practice_run : public bw::Instance {
-public:
-    double entry = 0, difficulty = 0;
+// The practice run being played or watched. It lives outside the instances so that a playback
+// counts the same instances as the run that made it; a restart of the game ends it.
+struct practice_run {
+    double entry = 0, difficulty = 0;   // entry -1: a watched fight
     double saved_nd = 0;         // the difficulty the title chose, given back when practice is left
     double watching = 0;         // 1: playing `replay` back instead of recording
     double exit_when_done = 0;   // 1: a command-line playback ends the game when the run ends
@@ -39,10 +40,9 @@ public:
     PracticeResult result;
     bool has_replay = false;
     bw::gfx::Image freeze;       // the battle screen as it was when the run ended
-
-    void on_create() override;
-    void on_draw() override {}
 };
+// The run while practice is active, else null.
+practice_run* Practice_Run();
 
 // Starts practising `entry` at `difficulty` (0..2) in the battle room.
 void Practice_Begin(int entry, int difficulty);
@@ -67,6 +67,7 @@ public:
     double start_frame = 0;
     double recording = 0;     // 1: this run is being recorded into a replay
     double hits0 = 0, kr0 = 0;
+    double last_hp = 1;       // HP after the last step (at game end the flags are gone)
     std::string mode;         // "practice", "fight" or "watch"
 
     void on_create() override;

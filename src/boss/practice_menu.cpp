@@ -6,10 +6,12 @@
 
 #include "boss/globals.h"
 #include "boss/practice.h"
+#include "core/replay.h"
 #include "core/input_map.h"
 #include "core/macros.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
+#include "presentation/console.h"
 #include "presentation/lang.h"
 #include "presentation/typer_fonts.h"
 #include "runtime/api.h"
@@ -93,21 +95,27 @@ int PracticeMenu_LastChoice() { return g_last_choice; }
 
 void practice_menu::on_create() {
     choice = g_last_choice;
-    const practice_run* r = bw::instance_first<practice_run>();
+    const practice_run* r = Practice_Run();
     difficulty = g_last_difficulty >= 0 ? g_last_difficulty : std::clamp(nd, 0.0, 2.0);
     if (r) difficulty = r->difficulty;
     screen = r && r->show_result != 0 ? 1 : 0;
     option = 0;
+    fight_ = Replay_Newest("fight");
 }
 
-int practice_menu::options() const {
-    const practice_run* r = bw::instance_first<practice_run>();
-    return r && r->has_replay ? 4 : 3;
+std::vector<int> practice_menu::options() const {
+    const practice_run* r = Practice_Run();
+    std::vector<int> o;
+    if (r && r->entry >= 0) o.push_back(kResultRetry);
+    o.push_back(kResultAnother);
+    o.push_back(kResultBack);
+    if (r && r->has_replay) o.push_back(kResultWatch);
+    return o;
 }
 
 void practice_menu::on_step() {
     // A command-line playback ends one frame after its run, as the run itself left the battle.
-    if (const practice_run* r = bw::instance_first<practice_run>(); r && r->exit_when_done != 0) {
+    if (const practice_run* r = Practice_Run(); r && r->exit_when_done != 0) {
         bw::rt().game_end();
         return;
     }
@@ -121,15 +129,17 @@ void practice_menu::step_list() {
         if (c < kPracticeEntries) c = (c == kColumnRows - 1 || c == kPracticeEntries - 1) ? kPracticeRowDifficulty : c + 1;
         else if (c == kPracticeRowDifficulty) c = kPracticeRowBack;
     } else if (pressed(INPUT_UP)) {
-        if (c == kPracticeRowBack) c = kPracticeRowDifficulty;
+        if (c == kPracticeRowBack || c == kPracticeRowFight) c = kPracticeRowDifficulty;
         else if (c == kPracticeRowDifficulty) c = kColumnRows - 1;
         else if (c != 0 && c != kColumnRows) c -= 1;
     } else if (pressed(INPUT_LEFT)) {
         if (c == kPracticeRowDifficulty) difficulty = std::fmax(0, difficulty - 1);
         else if (c >= kColumnRows && c < kPracticeEntries) c -= kColumnRows;
+        else if (c == kPracticeRowFight) c = kPracticeRowBack;
     } else if (pressed(INPUT_RIGHT)) {
         if (c == kPracticeRowDifficulty) difficulty = std::fmin(2, difficulty + 1);
         else if (c < kColumnRows) c = std::min(c + kColumnRows, kPracticeEntries - 1);
+        else if (c == kPracticeRowBack && !fight_.empty()) c = kPracticeRowFight;
     } else if (pressed(INPUT_CONFIRM)) {
         g_last_choice = c < kPracticeEntries ? c : g_last_choice;
         g_last_difficulty = difficulty;
@@ -137,6 +147,15 @@ void practice_menu::step_list() {
         else if (c == kPracticeRowBack) {
             Practice_Leave();
             bw::rt().room_goto(bw::rt().room_find("room_menu"));
+        } else if (c == kPracticeRowFight) {
+            Replay rep;
+            std::string err;
+            if (Replay_Load(fight_, rep, err)) Practice_Watch(rep, false);
+            else {
+                Console_OutputLine("Practice: " + err);
+                fight_.clear();
+                c = kPracticeRowBack;
+            }
         }
     } else if (pressed(INPUT_CANCEL)) {
         g_last_difficulty = difficulty;
@@ -147,21 +166,22 @@ void practice_menu::step_list() {
 }
 
 void practice_menu::step_result() {
-    practice_run* r = bw::instance_first<practice_run>();
+    practice_run* r = Practice_Run();
     if (!r) {
         screen = 0;
         return;
     }
-    const int n = options();
+    const std::vector<int> opts = options();
+    const int n = int(opts.size());
     if (pressed(INPUT_DOWN)) option = std::fmin(n - 1, option + 1);
     else if (pressed(INPUT_UP)) option = std::fmax(0, option - 1);
     else if (pressed(INPUT_CONFIRM)) {
-        switch (int(option)) {
+        switch (opts[size_t(std::clamp(int(option), 0, n - 1))]) {
         case kResultRetry: Practice_Begin(int(r->entry), int(r->difficulty)); break;
         case kResultAnother:
             r->show_result = 0;
             screen = 0;
-            choice = r->entry;
+            choice = std::fmax(0, r->entry);
             break;
         case kResultBack:
             Practice_Leave();
@@ -202,13 +222,15 @@ void practice_menu::draw_list() {
 
     if (sel < kPracticeEntries) text(kLeftX, kBestY, best_text(Practice_Best(sel, d)), kGray, 1);
     text(kLeftX, kBackY, tr("practice.back"), sel == kPracticeRowBack ? kYellow : kWhite);
+    if (!fight_.empty()) text(kRightX, kBackY, tr("practice.watch.fight"), sel == kPracticeRowFight ? kYellow : kWhite);
 
     if (sel < kPracticeEntries) soul_at(row_x(sel) - 22, row_y(sel));
+    else if (sel == kPracticeRowFight) soul_at(kRightX - 22, kBackY);
     else soul_at(kLeftX - 22, sel == kPracticeRowDifficulty ? kDiffY : kBackY);
 }
 
 void practice_menu::draw_result() {
-    const practice_run* r = bw::instance_first<practice_run>();
+    const practice_run* r = Practice_Run();
     if (!r) return;
     bw::gfx::Canvas& c = bw::rt().canvas();
     if (r->freeze.w == 640) c.draw_image(r->freeze, 0, 0);
@@ -236,15 +258,15 @@ void practice_menu::draw_result() {
         text(x2 - 24, y, value, kWhite, 1, bw::gfx::HAlign::right);
         y += 22;
     }
-    text(x1 + 24, y, best_text(Practice_Best(entry, int(r->difficulty))), kGray, 1);
+    if (entry >= 0) text(x1 + 24, y, best_text(Practice_Best(entry, int(r->difficulty))), kGray, 1);
     if (r->watching != 0) text(x2 - 24, y, tr("practice.watched"), kGray, 1, bw::gfx::HAlign::right);
 
     static const std::array<const char*, 4> keys{"practice.retry", "practice.another", "practice.back",
                                                  "practice.watch"};
-    const int n = options();
-    for (int i = 0; i < n; ++i) {
+    const std::vector<int> opts = options();
+    for (int i = 0; i < int(opts.size()); ++i) {
         const double oy = y1 + 210 + 34 * i;
-        text(x1 + 60, oy, tr(keys[size_t(i)]), i == int(option) ? kYellow : kWhite);
+        text(x1 + 60, oy, tr(keys[size_t(opts[size_t(i)])]), i == int(option) ? kYellow : kWhite);
         if (i == int(option)) soul_at(x1 + 38, oy);
     }
 }

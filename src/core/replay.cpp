@@ -37,6 +37,16 @@ std::string hex8(uint32_t v) {
     return b;
 }
 
+// The replays in the work folder, oldest first: names begin with the date and time.
+std::vector<std::filesystem::path> kept_replays() {
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(bw::resolve_write(kReplayFolder), ec))
+        if (e.is_regular_file(ec) && e.path().extension() == ".bwreplay") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 uint32_t Replay_Crc32(const uint8_t* data, size_t n) {
@@ -128,14 +138,19 @@ bool Replay_Decode(const std::string& text, Replay& out, std::string& error) {
         error = "damaged replay (its input data is too short)";
         return false;
     }
-    const size_t n = d[4];
-    const uint32_t f = uint32_t(d[5 + n]) | uint32_t(d[6 + n]) << 8 | uint32_t(d[7 + n]) << 16 | uint32_t(d[8 + n]) << 24;
-    if (d.size() < 9 + n + size_t(f) * (1 + n)) {
+    if (d.size() < 9 + size_t(d[4]) + size_t(Replay_Frames(r)) * (1 + size_t(d[4]))) {
         error = "damaged replay (its input data holds fewer frames than it says)";
         return false;
     }
     out = std::move(r);
     return true;
+}
+
+long long Replay_Frames(const Replay& r) {
+    const std::vector<uint8_t>& d = r.demo;
+    if (d.size() < 9 || d.size() < size_t(9) + d[4]) return 0;
+    const size_t n = d[4];
+    return (long long)(uint32_t(d[5 + n]) | uint32_t(d[6 + n]) << 8 | uint32_t(d[7 + n]) << 16 | uint32_t(d[8 + n]) << 24);
 }
 
 bool Replay_Load(const std::string& path, Replay& out, std::string& error) {
@@ -165,23 +180,29 @@ std::string Replay_Save(const Replay& r, const std::string& attack) {
     if (!bw::write_file_atomic(path, Replay_Encode(r))) return "";
 
     std::error_code ec;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(bw::resolve_write(kReplayFolder), ec))
-        if (e.is_regular_file(ec) && e.path().extension() == ".bwreplay") files.push_back(e.path());
-    // Names begin with the date, so name order is age order.
-    std::sort(files.begin(), files.end());
+    const std::vector<std::filesystem::path> files = kept_replays();
     for (size_t i = 0; i + kReplaysKept < files.size(); ++i) fs::remove(files[i], ec);
     return path;
+}
+
+std::string Replay_Newest(const std::string& attack) {
+    const std::vector<std::filesystem::path> files = kept_replays();
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
+        if (it->filename().string().find("_" + attack + "_") != std::string::npos)
+            return std::string(kReplayFolder) + "/" + it->filename().string();
+    return "";
 }
 
 namespace {
 void (*g_soul_broken)() = nullptr;
 }
 
-bool Practice_IsActive() {
-    static const int type = bw::type_named("practice_run");
-    return type != bw::kNone && bw::rt().count(type) > 0;
+namespace {
+bool g_practice_active = false;
 }
+
+bool Practice_IsActive() { return g_practice_active; }
+void Practice_SetActive(bool on) { g_practice_active = on; }
 
 void Practice_SoulBroken() {
     if (g_soul_broken) g_soul_broken();

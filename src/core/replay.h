@@ -35,16 +35,22 @@ bool Replay_Load(const std::string& path, Replay& out, std::string& error);
 // such as "turn3" or "fight". Older replays beyond the newest 20 are removed. The path written,
 // or "" when it could not be written.
 std::string Replay_Save(const Replay& r, const std::string& attack);
+// The newest kept replay of `attack` ("fight", "turn3" ...); "" when there is none.
+std::string Replay_Newest(const std::string& attack);
 inline constexpr int kReplaysKept = 20;
 inline constexpr const char* kReplayFolder = "replays";
 
 uint32_t Replay_Crc32(const uint8_t* data, size_t n);
+// Frames recorded in a decoded replay's demo data.
+long long Replay_Frames(const Replay& r);
 
 // ---- what the battle screen needs to know about a practice run or a playback ----
 
 // True while a practice run or a replay is being played: the saved counters are left alone and
 // the game-over room is not used.
 bool Practice_IsActive();
+// Set by the practice module; every start of the game (a restart too) clears it.
+void Practice_SetActive(bool on);
 // The soul calls this instead of going to the game-over room while practice is active.
 void Practice_SoulBroken();
 // Set by the practice module: what happens when the soul breaks.

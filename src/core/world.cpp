@@ -30,6 +30,8 @@ BW_REGISTER(block, bw::Instance) { f.add("block_enabled", &block::block_enabled)
 void world::on_create() { persistent = true; }
 
 void world::on_game_start() {
+    // A restart ends any practice run: nothing of it survives but what was written.
+    Practice_SetActive(false);
     Anim_Init();
 
     Console_Init();
