@@ -22,6 +22,11 @@
 #include "core/player.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
+#include "presentation/typer_fonts.h"
+#include "gfx/canvas.h"
+#include "gfx/font.h"
+#include "runtime/assets.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/base64.h"
@@ -296,7 +301,6 @@ bool Practice_TraceFrameOffset(long long& offset) {
 // ---- the battle room's session ----
 
 void battle_session::on_create() {
-    visible = false;
     add_trace_keys();
     // The battle room's own instances count as created from here on, whatever came before.
     bw::rt().each_all([](bw::Instance* i) { g_newest_seen = std::max(g_newest_seen, i->id); });
@@ -310,6 +314,8 @@ void battle_session::on_create() {
     if (mode == "watch") {
         Flag_Set(FLAG_TYPE_DEMO, FLAG_DEMO_DATA, bw::base64_encode(r->replay.demo));
         Demo_StartPlaying();  // seeds the generator with the recorded seed
+        // The battle screen shows its own small replay mark instead of the demo module's icon.
+        if (demo_player* p = bw::instance_first<demo_player>()) p->visible = false;
         trace_offset() = {false, r->replay.start_frame - (long long)start_frame};
         return;
     }
@@ -409,10 +415,12 @@ Replay battle_session::stop_recording(const PracticeResult& res) {
 void battle_session::finish(bool survived) {
     ended = 1;
     practice_run* r = run();
-    const PracticeResult res = tally(survived);
+    PracticeResult res = tally(survived);
     if (mode == "watch") {
         Demo_StopPlaying();
         const Replay& rep = r->replay;
+        // A watched fight runs one frame past its recording to end as its run did.
+        if (rep.mode == "fight") res.frames = std::min(res.frames, rep.frames);
         const std::string want = rep.result;
         const std::string got = survived ? (want == "cleared" || want == "left" ? want : "survived") : "broken";
         if (rep.mode == "practice" && (got != want || res.frames != rep.frames || res.hits != rep.hits))
@@ -460,3 +468,17 @@ void battle_session::on_room_end() {
 }
 
 void battle_session::on_game_end() { save_fight_replay(); }
+
+void battle_session::on_draw_gui() {
+    if (mode != "watch") return;
+    const demo_player* p = bw::instance_first<demo_player>();
+    bw::gfx::Font* f = bw::Assets::get().font(TyperFonts_Group(1).slot[1].font);
+    if (!p || !f) return;
+    bw::gfx::Canvas& c = bw::rt().canvas();
+    c.set_halign(bw::gfx::HAlign::right);
+    c.set_valign(bw::gfx::VAlign::top);
+    const std::string mark = Lang_GetString("practice.watched", "(replay)") + " " + bw::format_number(p->_frame_current) +
+                             " / " + bw::format_number(p->_frame_number);
+    c.draw_text_ext(*f, 632, 6, mark, 1, 1, 0, 0x808080, 0x808080, 0x808080, 0x808080, 1);
+    c.set_halign(bw::gfx::HAlign::left);
+}

@@ -76,6 +76,7 @@ public:
     void on_room_end() override;
     void on_game_end() override;
     void on_draw() override {}
+    void on_draw_gui() override;
 
     void soul_broken();
 

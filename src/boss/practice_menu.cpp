@@ -245,7 +245,9 @@ void practice_menu::draw_result() {
     const int entry = int(r->entry);
     const std::string name = entry >= 0 ? tr(Practice_EntryKey(entry)) : tr("practice.entry.fight");
     text(320, y1 + 12, name, kWhite, 2, bw::gfx::HAlign::centre);
-    text(320, y1 + 48, result_word(res.survived), res.survived ? kYellow : kRed, 2, bw::gfx::HAlign::centre, kWhite);
+    // A watched fight says how its recording ended.
+    const std::string word = entry >= 0 ? result_word(res.survived) : tr("practice.result." + r->replay.result);
+    text(320, y1 + 48, word, res.survived ? kYellow : kRed, 2, bw::gfx::HAlign::centre, kWhite);
 
     const std::array<std::pair<std::string, std::string>, 3> rows{{
         {tr("practice.stat.frames"), std::to_string(res.frames)},
