@@ -18,6 +18,7 @@
 #include "core/demo.h"
 #include "core/flag.h"
 #include "core/input_map.h"
+#include "core/item.h"
 #include "core/macros.h"
 #include "core/player.h"
 #include "presentation/anim.h"
@@ -96,6 +97,23 @@ void add_trace_keys() {
         if (!s) return bw::value("");
         const bw::ObjectType* t = bw::TypeRegistry::get().find(s->object_index);
         return bw::value((t ? t->name : "?") + " " + two_places(s->x) + " " + two_places(s->y));
+    });
+    // The final turn's tracks follow its timeline (the theme's place depends on the player's pace).
+    bw::rt().add_trace_key("music", [] {
+        const bw::audio::Mixer& m = bw::rt().mixer();
+        std::string out;
+        for (const char* track : {"spq_2", "spq_3", "spq_4"})
+            if (const int id = m.sound_id(track); id >= 0 && m.is_playing(id))
+                out += (out.empty() ? "" : " ") + std::string(track) + "@" + two_places(m.get_position(id));
+        return bw::value(out);
+    });
+    bw::rt().add_trace_key("items", [] {
+        std::string out;
+        for (int slot = 0; slot < int(Item_GetNumber()); ++slot) {
+            const bw::ObjectType* t = bw::TypeRegistry::get().find(int(Item_Get(slot)));
+            out += (out.empty() ? "" : " ") + (t ? t->name : "?");
+        }
+        return bw::value(out);
     });
     bw::rt().add_trace_key("kr", [] { return bw::value(kr); });
     bw::rt().add_trace_key("dravik", [] { return bw::value(dravik); });
@@ -189,7 +207,8 @@ void destroy_bonewalls() {
 }
 
 // What the pendulum phase has left when its frame 2300 hands the sea over: the two covers at
-// full black, the dark zoomed board, no bone walls, its track 35.8 s in.
+// full black, the dark zoomed board, no bone walls, its track (started at frame 150) 2150
+// frames in once this frame's sound is mixed.
 void sea_phase(battle_turn_8& t) {
     using namespace final_turn;
     t.b = cover(-50000, 0, 1)->id;
@@ -198,7 +217,7 @@ void sea_phase(battle_turn_8& t) {
     board_now(56, 56, 65, 65, 240, 0);
     if (battle_soul* s = Battle_Soul()) s->y = 240;
     set_gain("spq", 0);
-    t.bgm = track_at("spq_2", (2299 - 150) / 60.0);
+    t.bgm = track_at("spq_2", (2300 - 150) / 60.0);
     t.awa = 1.5;
     t.zhong_yy = 0;
     t.fw = 10;
