@@ -225,15 +225,9 @@ int main(int argc, char** argv) {
     // A replay is checked before anything opens: a damaged or foreign one is refused.
     Replay replay;
     if (!o.replay.empty()) {
-        std::string text, err;
-        std::ifstream rf(o.replay, std::ios::binary);
-        if (rf) text.assign(std::istreambuf_iterator<char>(rf), std::istreambuf_iterator<char>());
-        else if (!bw::read_file(o.replay, text)) {
-            std::fprintf(stderr, "bramblewick: cannot read replay '%s'\n", o.replay.c_str());
-            return 2;
-        }
-        if (!Replay_Decode(text, replay, err)) {
-            std::fprintf(stderr, "bramblewick: replay '%s' refused: %s\n", o.replay.c_str(), err.c_str());
+        std::string err;
+        if (!Replay_Load(o.replay, replay, err)) {
+            std::fprintf(stderr, "bramblewick: replay refused: %s\n", err.c_str());
             return 2;
         }
     }

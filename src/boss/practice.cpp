@@ -44,9 +44,6 @@ namespace {
 constexpr double kJumpFrame = 30;
 constexpr int kLastPhaseEnd = 5419;  // the last phase ends just before it would record the clear
 constexpr int kFirstFinalEntry = 8, kSeaEntry = 9, kLastEntry = 10;
-// Every logical input, so a run plays back exactly.
-const std::vector<int> kRecordedInputs{INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT, INPUT_CONFIRM, INPUT_CANCEL,
-                                       INPUT_MENU};
 
 std::map<std::pair<int, int>, PracticeResult>& best_table() {
     static std::map<std::pair<int, int>, PracticeResult> t;
@@ -310,6 +307,11 @@ const PracticeResult* Practice_Best(int entry, int difficulty) {
     return it == best_table().end() ? nullptr : &it->second;
 }
 
+void Practice_NoteResult(int entry, int difficulty, const PracticeResult& result) {
+    auto it = best_table().find({entry, difficulty});
+    if (it == best_table().end() || result.better_than(it->second)) best_table()[{entry, difficulty}] = result;
+}
+
 const std::string& Practice_PlaybackMismatch() { return mismatch(); }
 
 bool Practice_TraceFrameOffset(long long& offset) {
@@ -341,7 +343,7 @@ void battle_session::on_create() {
     Practice_SetSoulBrokenHandler(soul_broken_handler);
     if (!Demo_IsRecording() && !Demo_IsPlaying()) {
         Demo_ClearInput();
-        for (int i : kRecordedInputs) Demo_AddInput(i);
+        for (int i : Replay_Inputs()) Demo_AddInput(i);
         Demo_StartRecording();  // seeds the generator afresh and keeps the seed
         if (demo_recorder* rec = bw::instance_first<demo_recorder>()) rec->visible = false;
         recording = 1;
@@ -425,7 +427,7 @@ Replay battle_session::stop_recording(const PracticeResult& res) {
     rep.kr_lost = res.kr_lost;
     // Packed from the recorder itself: at game end the demo module's input list is already gone.
     if (const demo_recorder* rec = bw::instance_first<demo_recorder>())
-        rep.demo = Demo_Pack(uint32_t(rec->_seed), kRecordedInputs, uint32_t(rec->_frame_number), rec->_buffer);
+        rep.demo = Demo_Pack(uint32_t(rec->_seed), Replay_Inputs(), uint32_t(rec->_frame_number), rec->_buffer);
     Demo_StopRecording();
     recording = 0;
     return rep;
@@ -459,9 +461,7 @@ void battle_session::finish(bool survived) {
             r->has_replay = true;
         }
         r->result = res;
-        const std::pair<int, int> key{int(r->entry), int(r->difficulty)};
-        auto it = best_table().find(key);
-        if (it == best_table().end() || res.better_than(it->second)) best_table()[key] = res;
+        Practice_NoteResult(int(r->entry), int(r->difficulty), res);
     }
     r->freeze = bw::rt().game_image();
     r->show_result = 1;

@@ -50,8 +50,9 @@ void Practice_Begin(int entry, int difficulty);
 void Practice_Watch(const Replay& r, bool exit_when_done);
 // Leaves practice: the title's difficulty returns and `practice_run` goes.
 void Practice_Leave();
-// The best result of each (entry, difficulty) since the game started.
+// The best result of each (entry, difficulty) since the game started; a finished run is noted.
 const PracticeResult* Practice_Best(int entry, int difficulty);
+void Practice_NoteResult(int entry, int difficulty, const PracticeResult& result);
 // A command-line playback that ended differently from its recording; "" when it matched.
 const std::string& Practice_PlaybackMismatch();
 // Frame numbers of a playback follow the recording: the offset from the loop's frame count, and

@@ -28,6 +28,7 @@ constexpr uint32_t kWhite = 0xFFFFFF, kYellow = 0x00FFFF, kGray = 0x808080, kRed
 constexpr int kColumnRows = 6;  // the left column holds entries 0..5, the right 6..10
 constexpr double kLeftX = 96, kRightX = 376, kTopY = 96, kRowH = 38;
 constexpr double kDiffY = 336, kBestY = 380, kBackY = 414;
+constexpr double kRuleLeft = 64, kRuleRight = 576;  // the list's rules, and its right edge
 
 int g_last_choice = 0;
 double g_last_difficulty = -1;
@@ -48,6 +49,12 @@ void text(double x, double y, const std::string& s, uint32_t colour, double scal
     c.set_valign(bw::gfx::VAlign::top);
     c.draw_text_ext(*f, x, y, s, scale, scale, 0, colour, colour, b, b, 1);
     c.set_halign(bw::gfx::HAlign::left);
+}
+
+// Width at scale 1 of a line in the menu font.
+double text_width(const std::string& s) {
+    bw::gfx::Font* f = menu_font();
+    return f ? f->string_width(s) : 0;
 }
 
 // The soul beside a row of double-size text whose top is at y.
@@ -205,27 +212,29 @@ void practice_menu::draw_list() {
     bw::gfx::Canvas& c = bw::rt().canvas();
     text(320, 28, tr("practice.title"), kWhite, 2, bw::gfx::HAlign::centre);
     c.set_colour(kGray);
-    c.draw_rectangle(64, 72, 576, 73);
+    c.draw_rectangle(kRuleLeft, 72, kRuleRight, 73);
     const int sel = int(choice);
     for (int e = 0; e < kPracticeEntries; ++e)
         text(row_x(e), row_y(e), tr(Practice_EntryKey(e)), e == sel ? kYellow : kWhite);
     c.set_colour(kGray);
-    c.draw_rectangle(64, kDiffY - 14, 576, kDiffY - 13);
+    c.draw_rectangle(kRuleLeft, kDiffY - 14, kRuleRight, kDiffY - 13);
 
     text(kLeftX, kDiffY, tr("practice.difficulty"), sel == kPracticeRowDifficulty ? kYellow : kWhite);
     const int d = int(difficulty);
     const double nx = 400;
     if (d > 0) text(nx - 28, kDiffY, "<", sel == kPracticeRowDifficulty ? kYellow : kGray);
     text(nx, kDiffY, difficulty_name(d), difficulty_colour(d), 2, bw::gfx::HAlign::left, kWhite);
-    if (d < 2) text(nx + 16 * std::string(difficulty_name(d)).size() + 12, kDiffY, ">",
+    if (d < 2) text(nx + 2 * text_width(difficulty_name(d)) + 12, kDiffY, ">",
                     sel == kPracticeRowDifficulty ? kYellow : kGray);
 
     if (sel < kPracticeEntries) text(kLeftX, kBestY, best_text(Practice_Best(sel, d)), kGray, 1);
     text(kLeftX, kBackY, tr("practice.back"), sel == kPracticeRowBack ? kYellow : kWhite);
-    if (!fight_.empty()) text(kRightX, kBackY, tr("practice.watch.fight"), sel == kPracticeRowFight ? kYellow : kWhite);
+    // Ends where the rules end, whatever the language's length.
+    const double fight_x = kRuleRight - 2 * text_width(tr("practice.watch.fight"));
+    if (!fight_.empty()) text(fight_x, kBackY, tr("practice.watch.fight"), sel == kPracticeRowFight ? kYellow : kWhite);
 
     if (sel < kPracticeEntries) soul_at(row_x(sel) - 22, row_y(sel));
-    else if (sel == kPracticeRowFight) soul_at(kRightX - 22, kBackY);
+    else if (sel == kPracticeRowFight) soul_at(fight_x - 22, kBackY);
     else soul_at(kLeftX - 22, sel == kPracticeRowDifficulty ? kDiffY : kBackY);
 }
 
@@ -239,7 +248,8 @@ void practice_menu::draw_result() {
     c.draw_rectangle(0, 0, 640, 480);
     c.set_alpha(1);
 
-    constexpr double x1 = 150, x2 = 490, y1 = 64, y2 = 420;
+    // Wide enough for the best-result line with five-digit frame counts, at 24 pixels from the edge.
+    constexpr double x1 = 120, x2 = 520, y1 = 64, y2 = 420;
     panel(x1, y1, x2, y2);
     const PracticeResult& res = r->result;
     const int entry = int(r->entry);
@@ -247,7 +257,8 @@ void practice_menu::draw_result() {
     text(320, y1 + 12, name, kWhite, 2, bw::gfx::HAlign::centre);
     // A watched fight says how its recording ended.
     const std::string word = entry >= 0 ? result_word(res.survived) : tr("practice.result." + r->replay.result);
-    text(320, y1 + 48, word, res.survived ? kYellow : kRed, 2, bw::gfx::HAlign::centre, kWhite);
+    const bool left = entry < 0 && r->replay.result == "left";
+    text(320, y1 + 48, word, left ? kWhite : res.survived ? kYellow : kRed, 2, bw::gfx::HAlign::centre, kWhite);
 
     const std::array<std::pair<std::string, std::string>, 3> rows{{
         {tr("practice.stat.frames"), std::to_string(res.frames)},
@@ -261,14 +272,14 @@ void practice_menu::draw_result() {
         y += 22;
     }
     if (entry >= 0) text(x1 + 24, y, best_text(Practice_Best(entry, int(r->difficulty))), kGray, 1);
-    if (r->watching != 0) text(x2 - 24, y, tr("practice.watched"), kGray, 1, bw::gfx::HAlign::right);
+    if (r->watching != 0) text(x2 - 10, y1 + 8, tr("practice.watched"), kGray, 1, bw::gfx::HAlign::right);
 
     static const std::array<const char*, 4> keys{"practice.retry", "practice.another", "practice.back",
                                                  "practice.watch"};
     const std::vector<int> opts = options();
     for (int i = 0; i < int(opts.size()); ++i) {
-        const double oy = y1 + 210 + 34 * i;
-        text(x1 + 60, oy, tr(keys[size_t(opts[size_t(i)])]), i == int(option) ? kYellow : kWhite);
-        if (i == int(option)) soul_at(x1 + 38, oy);
+        const double oy = y1 + 206 + 36 * i;
+        text(x1 + 84, oy, tr(keys[size_t(opts[size_t(i)])]), i == int(option) ? kYellow : kWhite);
+        if (i == int(option)) soul_at(x1 + 62, oy);
     }
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/input_map.h"
 #include "runtime/api.h"
 #include "runtime/base64.h"
 #include "runtime/files.h"
@@ -25,6 +26,13 @@ bool whole_number(const std::string& s, long long lo, long long hi, long long& o
         if (s[k] < '0' || s[k] > '9') return false;
     out = std::stoll(s);
     return out >= lo && out <= hi;
+}
+
+// A line quoted in a message: printable ASCII only, and short.
+std::string quote_line(const std::string& line) {
+    std::string out;
+    for (char ch : line.substr(0, 40)) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
+    return "\"" + out + (line.size() > 40 ? "...\"" : "\"");
 }
 
 bool one_of(const std::string& s, std::initializer_list<const char*> words) {
@@ -91,7 +99,7 @@ bool Replay_Decode(const std::string& text, Replay& out, std::string& error) {
         if (!one_of(key, {"version", "mode", "entry", "difficulty", "start_frame", "result", "frames", "hits", "kr_lost",
                           "demo", "crc"}) ||
             kv.count(key)) {
-            error = "damaged replay (unexpected line \"" + line.substr(0, 40) + "\")";
+            error = "damaged replay (unexpected line " + quote_line(line) + ")";
             return false;
         }
         kv[key] = val;
@@ -116,7 +124,8 @@ bool Replay_Decode(const std::string& text, Replay& out, std::string& error) {
         !whole_number(kv["entry"], 0, 10, entry) || !whole_number(kv["difficulty"], 0, 2, diff) ||
         !whole_number(kv["start_frame"], 1, 1LL << 40, r.start_frame) ||
         !whole_number(kv["frames"], 0, 1LL << 40, r.frames) || !whole_number(kv["hits"], 0, 1LL << 40, hits) ||
-        !bw::text_to_real(kv["kr_lost"], kr_lost) || !(kr_lost >= 0)) {
+        !bw::text_to_real(kv["kr_lost"], kr_lost) || !(kr_lost >= 0 && kr_lost < 1e12) ||
+        (r.mode == "fight" && entry != 0)) {
         error = "damaged replay (a header value is out of range)";
         return false;
     }
@@ -132,14 +141,22 @@ bool Replay_Decode(const std::string& text, Replay& out, std::string& error) {
         error = "damaged replay (its input data does not match its checksum)";
         return false;
     }
-    // seed u32, N u8, N ids, F u32, F records of 1 + N bytes.
+    // seed u32, N u8, N ids, F u32, F records of 1 + N bytes; the game records its seven inputs.
     const std::vector<uint8_t>& d = r.demo;
     if (d.size() < 9 || d.size() < size_t(9) + d[4]) {
         error = "damaged replay (its input data is too short)";
         return false;
     }
-    if (d.size() < 9 + size_t(d[4]) + size_t(Replay_Frames(r)) * (1 + size_t(d[4]))) {
-        error = "damaged replay (its input data holds fewer frames than it says)";
+    const size_t n = d[4];
+    const std::vector<int>& want = Replay_Inputs();
+    if (n != want.size() || !std::equal(want.begin(), want.end(), d.begin() + 5)) {
+        error = "damaged replay (it does not record the game's seven inputs)";
+        return false;
+    }
+    const size_t expected = 9 + n + size_t(Replay_Frames(r)) * (1 + n);
+    if (d.size() != expected) {
+        error = std::string("damaged replay (its input data holds ") + (d.size() < expected ? "fewer" : "more") +
+                " frames than it says)";
         return false;
     }
     out = std::move(r);
@@ -153,9 +170,42 @@ long long Replay_Frames(const Replay& r) {
     return (long long)(uint32_t(d[5 + n]) | uint32_t(d[6 + n]) << 8 | uint32_t(d[7 + n]) << 16 | uint32_t(d[8 + n]) << 24);
 }
 
+const std::vector<int>& Replay_Inputs() {
+    static const std::vector<int> ids{INPUT_UP, INPUT_DOWN, INPUT_LEFT, INPUT_RIGHT, INPUT_CONFIRM, INPUT_CANCEL, INPUT_MENU};
+    return ids;
+}
+
 bool Replay_Load(const std::string& path, Replay& out, std::string& error) {
+    namespace fs = std::filesystem;
+    // The path as given, else under the work folder (or beside the game) as the game reads files.
+    std::error_code ec;
+    const std::string p = fs::exists(path, ec) ? path : bw::resolve_read(path);
+    if (!fs::exists(p, ec)) {
+        error = "cannot read replay '" + path + "' (no such file)";
+        return false;
+    }
+    // Devices, pipes and folders are not read: a replay is a small regular file.
+    const auto size = fs::is_regular_file(p, ec) ? fs::file_size(p, ec) : uintmax_t(0);
+    if (!fs::is_regular_file(p, ec) || ec) {
+        error = "cannot read replay '" + path + "' (not a regular file)";
+        return false;
+    }
+    if (size > kReplayMaxBytes) {
+        error = "'" + path + "': damaged replay (" + std::to_string(size) + " bytes; a replay holds at most " +
+                std::to_string(kReplayMaxBytes >> 20) + " MiB)";
+        return false;
+    }
     std::string text;
-    if (!bw::read_file(path, text)) {
+    if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+        text.resize(size_t(size));
+        const size_t got = std::fread(text.data(), 1, text.size(), f);
+        const bool ok = got == text.size() && std::fgetc(f) == EOF && !std::ferror(f);
+        std::fclose(f);
+        if (!ok) {
+            error = "cannot read replay '" + path + "' (it changed or failed while being read)";
+            return false;
+        }
+    } else {
         error = "cannot read replay '" + path + "'";
         return false;
     }

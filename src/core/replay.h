@@ -29,7 +29,13 @@ struct Replay {
 std::string Replay_Encode(const Replay& r);
 // False with a one-line reason for a damaged file or one made by another version.
 bool Replay_Decode(const std::string& text, Replay& out, std::string& error);
+// Reads the file named as given, else found as the game finds files (work folder, then beside
+// the game); refuses anything but a regular file of at most kReplayMaxBytes.
 bool Replay_Load(const std::string& path, Replay& out, std::string& error);
+// Past any fight a player could sit through (a recorded frame takes 8 bytes, 11 in Base64).
+inline constexpr uintmax_t kReplayMaxBytes = uintmax_t(64) << 20;
+// The logical inputs every replay records, in their order.
+const std::vector<int>& Replay_Inputs();
 
 // "replays/<date>_<attack>_<result>.bwreplay" under the work folder; the attack is a short name
 // such as "turn3" or "fight". Older replays beyond the newest 20 are removed. The path written,
