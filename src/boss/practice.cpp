@@ -393,8 +393,12 @@ bool battle_session::attack_over() const {
     if (entry == kLastEntry) return last && last->time >= kLastPhaseEnd;
     // A watched fight ends a frame after its recording (which ended with the game), or just before
     // the ending would restart the game.
+    return recording_spent() || (last && last->time >= 5599);
+}
+
+bool battle_session::recording_spent() const {
     const demo_player* p = bw::instance_first<demo_player>();
-    return !p || (p->_frame_current >= p->_frame_number && frames > p->_frame_number) || (last && last->time >= 5599);
+    return !p || (p->_frame_current >= p->_frame_number && frames > p->_frame_number);
 }
 
 void battle_session::on_end_step() {
@@ -402,6 +406,11 @@ void battle_session::on_end_step() {
     if (ended != 0 || !run()) return;
     if (broken_) finish(false);
     else if (attack_over()) finish(true);
+    else if (mode == "watch" && recording_spent()) {
+        // A practice run's recording ends with its run: a playback that goes on has left it.
+        ran_out_ = true;
+        finish(false);
+    }
 }
 
 void battle_session::soul_broken() { broken_ = true; }
@@ -443,12 +452,18 @@ void battle_session::finish(bool survived) {
         // A watched fight runs one frame past its recording to end as its run did.
         if (rep.mode == "fight") res.frames = std::min(res.frames, rep.frames);
         const std::string want = rep.result;
-        const std::string got = survived ? (want == "cleared" || want == "left" ? want : "survived") : "broken";
-        if (rep.mode == "practice" && (got != want || res.frames != rep.frames || res.hits != rep.hits))
+        const std::string got = ran_out_ ? "unfinished"
+                                : survived ? (want == "cleared" || want == "left" ? want : "survived")
+                                           : "broken";
+        if (ran_out_)
+            mismatch() = "its " + std::to_string(Replay_Frames(rep)) + " recorded frames ran out before the run ended (" +
+                         want + " when recorded)";
+        else if (rep.mode == "practice" && (got != want || res.frames != rep.frames || res.hits != rep.hits))
             mismatch() = "playback ended " + got + " after " + std::to_string(res.frames) + " frames with " +
                          std::to_string(res.hits) + " hits; the recording ended " + want + " after " +
                          std::to_string(rep.frames) + " frames with " + std::to_string(rep.hits) + " hits";
         r->result = res;
+        r->ran_out = ran_out_ ? 1 : 0;
     } else {
         const bool was_recording = recording != 0;
         Replay rep = stop_recording(res);
@@ -483,7 +498,16 @@ void battle_session::save_fight_replay() {
 
 void battle_session::on_room_end() {
     save_fight_replay();
-    if (mode == "watch" && ended == 0) Demo_StopPlaying();
+    if (mode != "watch" || ended != 0) return;
+    // A playback that leaves the battle room some other way has left its recording: practice ends
+    // here, and a command-line playback with the game.
+    Demo_StopPlaying();
+    const bool exit = run() && run()->exit_when_done != 0;
+    Practice_Leave();
+    if (exit) {
+        mismatch() = "the playback left the battle room before its run ended";
+        bw::rt().game_end();
+    }
 }
 
 void battle_session::on_game_end() { save_fight_replay(); }

@@ -36,6 +36,7 @@ struct practice_run {
     double watching = 0;         // 1: playing `replay` back instead of recording
     double exit_when_done = 0;   // 1: a command-line playback ends the game when the run ends
     double show_result = 0;      // 1: the practice room opens on the result panel
+    double ran_out = 0;          // 1: the watched recording ran out before its run ended
     Replay replay;               // the run being watched, or the last one recorded
     PracticeResult result;
     bool has_replay = false;
@@ -84,8 +85,10 @@ public:
 private:
     bool broken_ = false;
     bool saved_ = false;
+    bool ran_out_ = false;
     void set_up_entry();
     bool attack_over() const;
+    bool recording_spent() const;  // a playback past its recording's last frame
     void finish(bool survived);
     void save_fight_replay();
     PracticeResult tally(bool survived) const;

@@ -256,9 +256,11 @@ void practice_menu::draw_result() {
     const std::string name = entry >= 0 ? tr(Practice_EntryKey(entry)) : tr("practice.entry.fight");
     text(320, y1 + 12, name, kWhite, 2, bw::gfx::HAlign::centre);
     // A watched fight says how its recording ended.
-    const std::string word = entry >= 0 ? result_word(res.survived) : tr("practice.result." + r->replay.result);
-    const bool left = entry < 0 && r->replay.result == "left";
-    text(320, y1 + 48, word, left ? kWhite : res.survived ? kYellow : kRed, 2, bw::gfx::HAlign::centre, kWhite);
+    const std::string word = r->ran_out != 0 ? tr("practice.result.ran_out")
+                             : entry >= 0    ? result_word(res.survived)
+                                             : tr("practice.result." + r->replay.result);
+    const bool neutral = r->ran_out != 0 || (entry < 0 && r->replay.result == "left");
+    text(320, y1 + 48, word, neutral ? kWhite : res.survived ? kYellow : kRed, 2, bw::gfx::HAlign::centre, kWhite);
 
     const std::array<std::pair<std::string, std::string>, 3> rows{{
         {tr("practice.stat.frames"), std::to_string(res.frames)},

@@ -84,4 +84,16 @@ sed 's/^difficulty .*/difficulty 7/' "$rep" > "$tmp/range"
 refuse range "damaged"
 printf 'hello\n' > "$tmp/other"
 refuse other "not a replay"
+# A recording cut short behind a matching checksum plays, runs out before its run ends, and the
+# playback stops at once with exit 1 and says so (instead of waiting for input that never comes).
+sed -n 's/^demo //p' "$rep" | base64 -d > "$tmp/demo.bin"
+{ head -c 12 "$tmp/demo.bin"; printf '\x64\x00\x00\x00'; tail -c +17 "$tmp/demo.bin" | head -c $((100 * 8)); } > "$tmp/cut.bin"
+crc=$(gzip -c < "$tmp/cut.bin" | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' ')
+sed "s|^demo .*|demo $(base64 -w0 < "$tmp/cut.bin")|; s|^crc .*|crc $crc|" "$rep" > "$tmp/short"
+out=$("$bin" --headless --frames 20000 --workdir "$tmp/p" --replay "$tmp/short" --trace "$tmp/short.json" 2>&1 > /dev/null)
+rc=$?
+[ $rc -eq 1 ] || fail "short replay: exit $rc, not 1 ($out)"
+grep -q "100 recorded frames ran out before the run ended" <<<"$out" || fail "short replay: message '$out'"
+[ "$(wc -l < "$tmp/short.json")" -le 100 ] || fail "short replay: traced past its recording"
+
 echo "practice replay e2e ok (frames $first-$last replayed byte for byte; refusals exit 2)"

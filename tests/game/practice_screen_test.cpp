@@ -68,11 +68,13 @@ TEST_F(PracticeScreenTest, ResultPanelTextsStayInsideItsFrame) {
         int entry;
         bool watching;
         const char* recorded;
+        bool ran_out = false;
     };
     const Case cases[] = {
         {"practice run", 10, false, "broken"},
         {"practice run watched", 10, true, "broken"},
         {"whole fight watched", -1, true, "left"},
+        {"recording ran out", 10, true, "survived", true},
     };
     for (int lang : {0, 1}) {
         language(lang);
@@ -88,6 +90,7 @@ TEST_F(PracticeScreenTest, ResultPanelTextsStayInsideItsFrame) {
             r->has_replay = true;
             r->replay.result = c.recorded;
             r->result = heavy;
+            r->ran_out = c.ran_out ? 1 : 0;
             open_practice();
             SCOPED_TRACE(std::string(c.what) + ", language " + std::to_string(lang));
             // The frame: white at its edge; outside it nothing (no frozen screen here), inside it a
