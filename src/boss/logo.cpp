@@ -1,5 +1,6 @@
 #include "boss/logo.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -134,6 +135,17 @@ void Logo_LoadSaves() {
 }
 
 // Practice and replays never touch the counters or the cleared flags on disk.
+const char* Logo_DifficultyName(int nd) {
+    static const std::array<const char*, 3> names{"Simple", "Hard", "Hell"};
+    return names[size_t(std::clamp(nd, 0, 2))];
+}
+
+uint32_t Logo_DifficultyColour(int nd) {
+    static const std::array<uint32_t, 3> tops{kYellow, kGray, kRed};
+    return tops[size_t(std::clamp(nd, 0, 2))];
+}
+
+// Practice and replays never touch the counters or the cleared flags on disk.
 bool Logo_WriteCounters() { return Practice_IsActive() || write_values("dravik.sav", {die, f2}); }
 bool Logo_WriteDifficulty() { return write_values("draviknd.sav", {nd}); }
 bool Logo_WriteAimBar() { return write_values("dravikqte.sav", {QTEindex}); }
@@ -248,10 +260,8 @@ void logo::on_draw() {
     text(c, 110, 80, "死亡次数:" + bw::format_number(die), kWhite);
     text(c, 110, 110, "重开次数:" + bw::format_number(f2), kWhite);
     text(c, 330, 95, "难度:", kWhite);
-    static const std::array<const char*, 3> names{"Simple", "Hard", "Hell"};
-    static const std::array<uint32_t, 3> tops{kYellow, kGray, kRed};
     if (nd == 0 || nd == 1 || nd == 2) {
-        text(c, 400, 95, names[size_t(nd)], tops[size_t(nd)], 2, false, true);
+        text(c, 400, 95, Logo_DifficultyName(int(nd)), Logo_DifficultyColour(int(nd)), 2, false, true);
         const double cleared = nd == 0 ? nd0 : nd == 1 ? nd1 : nd2;
         if (cleared == 1) text(c, 400, 120, "已通过!!!", kYellow, 1, false, true);
     }

@@ -21,6 +21,10 @@ public:
     void on_draw() override;
 };
 
+// The title panel's name of difficulty 0..2 and the top colour of its fade to white.
+const char* Logo_DifficultyName(int nd);
+uint32_t Logo_DifficultyColour(int nd);
+
 // Reads the save files into the globals (missing or unreadable files leave 0).
 void Logo_LoadSaves();
 // Each rewrites its whole file; false when it could not be written.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "boss/globals.h"
+#include "boss/logo.h"
 #include "boss/practice.h"
 #include "core/replay.h"
 #include "core/input_map.h"
@@ -73,16 +74,6 @@ void panel(double x1, double y1, double x2, double y2) {
     c.set_colour(0);
     c.draw_rectangle(x1, y1, x2, y2);
     c.set_colour(kWhite);
-}
-
-// The title panel's names and colours: yellow, gray, red at the top, fading to white.
-const char* difficulty_name(int d) {
-    static const std::array<const char*, 3> names{"Simple", "Hard", "Hell"};
-    return names[size_t(std::clamp(d, 0, 2))];
-}
-uint32_t difficulty_colour(int d) {
-    static const std::array<uint32_t, 3> tops{kYellow, kGray, kRed};
-    return tops[size_t(std::clamp(d, 0, 2))];
 }
 
 double row_x(int entry) { return entry < kColumnRows ? kLeftX : kRightX; }
@@ -223,8 +214,8 @@ void practice_menu::draw_list() {
     const int d = int(difficulty);
     const double nx = 400;
     if (d > 0) text(nx - 28, kDiffY, "<", sel == kPracticeRowDifficulty ? kYellow : kGray);
-    text(nx, kDiffY, difficulty_name(d), difficulty_colour(d), 2, bw::gfx::HAlign::left, kWhite);
-    if (d < 2) text(nx + 2 * text_width(difficulty_name(d)) + 12, kDiffY, ">",
+    text(nx, kDiffY, Logo_DifficultyName(d), Logo_DifficultyColour(d), 2, bw::gfx::HAlign::left, kWhite);
+    if (d < 2) text(nx + 2 * text_width(Logo_DifficultyName(d)) + 12, kDiffY, ">",
                     sel == kPracticeRowDifficulty ? kYellow : kGray);
 
     if (sel < kPracticeEntries) text(kLeftX, kBestY, best_text(Practice_Best(sel, d)), kGray, 1);
