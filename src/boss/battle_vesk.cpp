@@ -6,7 +6,7 @@
 #include "battle/battle_bullet.h"
 #include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "boss/vesk_body.h"
 #include "core/item.h"
@@ -30,12 +30,6 @@ void set_sound_gain(const char* name, double gain) {
     bw::audio::Mixer& m = bw::rt().mixer();
     const int id = m.sound_id(name);
     if (id >= 0) m.set_gain(id, gain, 0);
-}
-
-void play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
 }
 
 }  // namespace
@@ -132,7 +126,7 @@ void battle_vesk::show_damage() {
         d->set_field("bar_hp_target", target);
     }
     hp = target;
-    if (damage > 0) play("snd_damage");
+    if (damage > 0) bw::play_sound("snd_damage");
 }
 
 void battle_vesk::on_user(int hook) {

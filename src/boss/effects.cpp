@@ -6,13 +6,22 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleEye("spr_battle_eye");
+const bw::SpriteName kSprBattleShou("spr_battle_shou");
+const bw::SpriteName kSprBattleSoulBlue("spr_battle_soul_blue");
+const bw::SpriteName kSprBone("spr_bone");
+}  // namespace
 
 namespace {
 
@@ -52,8 +61,6 @@ constexpr double kDegToRad = 0.017444444444444446;  // the fight's own rounded d
 constexpr double kAlphaGone = 1e-9;
 constexpr int kScreenW = bw::Runtime::kWidth, kScreenH = bw::Runtime::kHeight;
 
-int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
-
 int proxy_type() { return bw::type_id<battle_pdd>(); }
 
 bool on_proxy(bw::Instance& i) { return bw::instance_has_mask(i) && bw::place_meeting(i, i.x, i.y, proxy_type()); }
@@ -84,17 +91,7 @@ vesk_bone::vesk_bone() { image_speed = 0; }
 
 void vesk_bone::on_create() {
     battle_bullet::on_create();
-    sprite_index = sprite_named("spr_bone");
-}
-
-void vesk_bone::on_begin_step() {
-    battle_bullet::on_begin_step();
-    _soul_seen = false;
-    if (battle_soul* s = Battle_Soul()) {
-        _soul_x = s->x;
-        _soul_y = s->y;
-        _soul_seen = true;
-    }
+    sprite_index = kSprBone.id();
 }
 
 void vesk_bone::on_step() {
@@ -117,9 +114,7 @@ void vesk_bone::on_end_step() {
         awa = 0;
         return;
     }
-    battle_soul* s = Battle_Soul();
-    const bool still = s && _soul_seen && s->x == _soul_x && s->y == _soul_y;
-    awa = still ? 2 : 1;
+    awa = Battle_SoulMovedThisFrame() ? 1 : 2;
 }
 
 bool vesk_bone::hurts() const {
@@ -156,7 +151,7 @@ void vesk_bone::on_user(int hook) {
 // ---- eye -----------------------------------------------------------------------------------
 
 battle_eye::battle_eye() {
-    sprite_index = sprite_named("spr_battle_eye");
+    sprite_index = kSprBattleEye.id();
     image_speed = 0;
 }
 
@@ -291,7 +286,7 @@ void battle_board_yuan::on_draw() {
 // ---- hands ---------------------------------------------------------------------------------
 
 battle_shou::battle_shou() {
-    sprite_index = sprite_named("spr_battle_shou");
+    sprite_index = kSprBattleShou.id();
     image_speed = 0;
 }
 
@@ -313,7 +308,7 @@ void battle_shou::on_step() {
         Battle_SetSoul(bw::type_id<battle_soul_red>());
         if (battle_soul* s = Battle_Soul()) {
             s->depth = -900;
-            s->sprite_index = sprite_named("spr_battle_soul_blue");
+            s->sprite_index = kSprBattleSoulBlue.id();
         }
     }
     Player_SetSpd(0);
@@ -336,13 +331,15 @@ void battle_shou::on_end_step() {
     set_vspeed(std::min(3.0, vspeed() + 0.1));
 }
 
+// Hand and arm reach up out of the bottom of the board: like every bullet they show only inside it.
 void battle_shou::on_draw() {
-    bw::gfx::Canvas& c = bw::rt().canvas();
-    c.set_colour(0xE8E8E8);
-    c.set_alpha(image_alpha);
-    c.draw_line(x - 4, y, x + 4, y - 90, 4);
-    c.reset_state();
-    draw_self();
+    Battle_DrawIntoBoard([this](bw::gfx::Canvas& c) {
+        c.set_colour(0xE8E8E8);
+        c.set_alpha(image_alpha);
+        c.draw_line(x - 4, y, x + 4, y - 90, 4);
+        c.reset_state();
+        draw_self();
+    });
 }
 
 void battle_shou::on_user(int hook) {

@@ -6,8 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "boss/globals.h"
-#include "core/replay.h"
+#include "core/fight_globals.h"
 #include "core/input_map.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
@@ -36,30 +35,6 @@ constexpr int kKeyO = 'O';
 constexpr int kFontPx = 16;
 double face_scale(double scale) { return scale >= 2 ? scale / 2 : 1; }
 
-// Reads `n` numbers; a file that is missing or holds anything but numbers counts as missing.
-bool read_values(const char* path, std::vector<double*> out) {
-    for (double* p : out) *p = 0;
-    if (!bw::file_exists(path)) return false;
-    bw::text_reader r(path);
-    std::vector<double> got;
-    for (size_t i = 0; i < out.size(); ++i) got.push_back(r.read_real());
-    if (!r.is_open() || r.bad_number()) {
-        Console_OutputLine(std::string("Save file \"") + path + "\" is unreadable; its values count as 0.");
-        return false;
-    }
-    for (size_t i = 0; i < out.size(); ++i) *out[i] = got[i];
-    return true;
-}
-
-bool write_values(const char* path, std::initializer_list<double> v) {
-    bw::text_writer w(path);
-    for (double d : v) {
-        w.write_real(d);
-        w.writeln();
-    }
-    return w.close();
-}
-
 bw::gfx::Font* title_font() { return PixelFont("font_title", kFontPx); }
 
 bool confirm_pressed() {
@@ -70,12 +45,6 @@ bool confirm_pressed() {
         return s->fn(a).truthy();
     }
     return bw::keyboard_check_pressed(bw::vk::enter) || bw::keyboard_check_pressed('Z');
-}
-
-void play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
 }
 
 bool inside(double mx, double my, double l, double t, double r, double b) {
@@ -127,14 +96,6 @@ const std::array<const char*, 3> kCreditClosing = {
 
 }  // namespace
 
-void Logo_LoadSaves() {
-    read_values("dravik.sav", {&die, &f2});
-    read_values("draviknd.sav", {&nd});
-    read_values("dravikqte.sav", {&QTEindex});
-    read_values("dravikndtg.sav", {&nd0, &nd1, &nd2});
-}
-
-// Practice and replays never touch the counters or the cleared flags on disk.
 const char* Logo_DifficultyName(int nd) {
     static const std::array<const char*, 3> names{"Simple", "Hard", "Hell"};
     return names[size_t(std::clamp(nd, 0, 2))];
@@ -145,26 +106,17 @@ uint32_t Logo_DifficultyColour(int nd) {
     return tops[size_t(std::clamp(nd, 0, 2))];
 }
 
-// Practice and replays never touch the counters or the cleared flags on disk.
-bool Logo_WriteCounters() { return Practice_IsActive() || write_values("dravik.sav", {die, f2}); }
-bool Logo_WriteDifficulty() { return write_values("draviknd.sav", {nd}); }
-bool Logo_WriteAimBar() { return write_values("dravikqte.sav", {QTEindex}); }
-bool Logo_WriteCleared() { return Practice_IsActive() || write_values("dravikndtg.sav", {nd0, nd1, nd2}); }
-
 void logo::on_create() {
     _hint = 0;
     alarm[0] = 200;
-    play("snd_logo");
+    bw::play_sound("snd_logo");
     start = 0;
-    read_values("dravik.sav", {&die, &f2});
     set = 0;
     xx = yy = 0;
     yyy = -20;
     yyyy = 520;
     bm = -1;
-    read_values("draviknd.sav", {&nd});
-    read_values("dravikqte.sav", {&QTEindex});
-    read_values("dravikndtg.sav", {&nd0, &nd1, &nd2});
+    Dravik_LoadSaves();
     xz1 = xz2 = xz3 = xz4 = xz5 = 0;
     yyyy = 520;
     title_font();
@@ -204,32 +156,32 @@ void logo::on_step() {
         xz5 = inside(mx, my, 360, 250, 420, 273) ? 1 : 0;
         if (click) {
             if (xz1 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 nd += 1;
                 if (nd == 3) nd = 2;
-                Logo_WriteDifficulty();
+                Dravik_WriteDifficulty();
             } else if (xz1 == 2) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 nd -= 1;
                 if (nd == -1) nd = 0;
-                Logo_WriteDifficulty();
+                Dravik_WriteDifficulty();
             }
             if (xz2 != 0) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 QTEindex = xz2 == 1 ? 0 : 1;
-                Logo_WriteAimBar();
+                Dravik_WriteAimBar();
             }
             if (xz3 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 die = 0;
                 f2 = 0;
-                Logo_WriteCounters();
+                Dravik_WriteCounters();
             }
             if (xz4 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 set = 2;
             } else if (xz5 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 set = 3;
             }
         }

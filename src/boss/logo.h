@@ -1,6 +1,7 @@
 #pragma once
-// The title screen: title art, key hints, the settings panel with notes and credits, and the
-// four small save files of the boss game.
+// The title screen: title art, key hints, the settings panel with notes and credits. The four
+// small save files it reads and writes are kept by core/fight_globals.h.
+#include <cstdint>
 #include <string>
 
 #include "runtime/object.h"
@@ -24,11 +25,3 @@ public:
 // The title panel's name of difficulty 0..2 and the top colour of its fade to white.
 const char* Logo_DifficultyName(int nd);
 uint32_t Logo_DifficultyColour(int nd);
-
-// Reads the save files into the globals (missing or unreadable files leave 0).
-void Logo_LoadSaves();
-// Each rewrites its whole file; false when it could not be written.
-bool Logo_WriteCounters();    // "dravik.sav": die, f2
-bool Logo_WriteDifficulty();  // "draviknd.sav": nd
-bool Logo_WriteAimBar();      // "dravikqte.sav": QTEindex
-bool Logo_WriteCleared();     // "dravikndtg.sav": nd0, nd1, nd2

@@ -7,7 +7,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
@@ -16,6 +16,12 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprDravik("spr_dravik");
+}  // namespace
 
 BW_REGISTER(battle_pdd, bw::Instance) {}
 BW_REGISTER(battle_kr, bw::Instance) {}
@@ -31,11 +37,6 @@ constexpr int kKeyToggle = 'B', kKeyFaster = 'J', kKeySlower = 'K';
 // Hit box of the proxy: 10 x 10 around the soul's centre, a little inside the heart's outline so
 // grazes that only touch its lobes do not count.
 constexpr int kProxySize = 16, kProxyInset = 3;
-
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    bw::Assets& a = bw::Assets::get();
-    return a.sprite(a.sprite_id(name));
-}
 
 // Shapes too large or too plain for pixel-art files are made once, on first use.
 int proxy_sprite() {
@@ -157,7 +158,7 @@ void battle_dravik::on_create() {
     dravikLV = 0;
     image_xscale = image_yscale = 2;
     image_speed = 0;
-    if (const bw::gfx::Sprite* s = sprite_named("spr_dravik")) sprite_index = s->id;
+    if (const bw::gfx::Sprite* s = kSprDravik.sprite()) sprite_index = s->id;
     overlay_sprite();
     alarm[0] = 1;
 }

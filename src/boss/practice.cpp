@@ -8,7 +8,8 @@
 #include "battle/battle_bullet.h"
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
+#include "boss/battle_vesk.h"
 #include "boss/hei.h"
 #include "boss/mechanics.h"
 #include "boss/turn_8.h"
@@ -134,6 +135,12 @@ void add_trace_keys() {
     });
 }
 
+bool boss_fight() {
+    const battle* b = Battle_Instance();
+    const int boss = bw::type_id<battle_vesk>();
+    return b && std::find(b->_enemy_object.begin(), b->_enemy_object.end(), boss) != b->_enemy_object.end();
+}
+
 void soul_broken_handler() {
     if (battle_session* s = bw::instance_first<battle_session>()) s->soul_broken();
 }
@@ -240,7 +247,7 @@ void last_phase() {
     for (auto [depth, frame, alpha] : {std::tuple{-50000.0, 0.0, 0.0}, std::tuple{-500.0, 0.0, 0.0},
                                       std::tuple{-5000.0, 2.0, 0.1}, std::tuple{-50000.0, 0.0, 0.0},
                                       std::tuple{-50000.0, 0.0, 0.0}, std::tuple{-50000.0, 0.0, 1.0}})
-        cover_scale_y(cover(depth, frame, alpha), 2);
+        cover(depth, frame, alpha)->image_yscale = 2;
     set_gain("spq", 0);
     track_at("spq_3", (5580 - 30) / 60.0);
     dravik = 100;
@@ -341,7 +348,9 @@ void battle_session::on_create() {
         return;
     }
     Practice_SetSoulBrokenHandler(soul_broken_handler);
-    if (!Demo_IsRecording() && !Demo_IsPlaying()) {
+    // Only the fight with the boss is recorded, and only while the demo module is free (a demo
+    // the console records or plays keeps it).
+    if (!Demo_IsRecording() && !Demo_IsPlaying() && boss_fight()) {
         Demo_ClearInput();
         for (int i : Replay_Inputs()) Demo_AddInput(i);
         Demo_StartRecording();  // seeds the generator afresh and keeps the seed

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/logo.h"
 #include "boss/practice.h"
 #include "core/replay.h"

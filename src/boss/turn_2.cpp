@@ -182,7 +182,7 @@ void battle_turn_2::at_frame(int frame) {
     }
     if (frame >= 541 && frame <= 819) {
         for (vesk_bone* b : bones_in(kOrbit)) {
-            b->image_angle = direction_to(b->x, b->y, b->xx, b->yy) - 90;
+            b->image_angle = point_direction(b->x, b->y, b->xx, b->yy) - 90;
             b->xx -= 1;
         }
     }

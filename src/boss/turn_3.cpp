@@ -46,8 +46,8 @@ void battle_turn_3::on_turn_end() { Battle_SetMenuDialog("* 走廊里的雾更�
 
 void battle_turn_3::rotate_bones() {
     for (vesk_bone* b : bones()) {
-        const double a = direction_to(b->x, b->y, kCentre, kCentre) * kRad;
-        const double d = distance_to(b->x, b->y, kCentre, kCentre);
+        const double a = point_direction(b->x, b->y, kCentre, kCentre) * kRad;
+        const double d = point_distance(b->x, b->y, kCentre, kCentre);
         b->x += std::round(std::cos(a) * d);
         b->y -= std::round(std::sin(a) * d);
         b->x -= std::round(std::cos(a + jd) * d);

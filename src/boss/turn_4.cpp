@@ -34,7 +34,7 @@ double soul_y() {
 }
 
 // Target angle of a cannon standing at (x, y) that points at the soul, plus an offset.
-double aimed(double x, double y, double offset) { return direction_to(x, y, soul_x(), soul_y()) + offset; }
+double aimed(double x, double y, double offset) { return point_direction(x, y, soul_x(), soul_y()) + offset; }
 
 void destroy_walls() {
     bw::instance_destroy_all(bw::type_id<battle_bonewall_up>());

@@ -10,14 +10,21 @@
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/turn_8_common.h"
 #include "boss/vesk_body.h"
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprZhong("spr_zhong");
+const bw::SpriteName kSprZhong3("spr_zhong3");
+}  // namespace
 
 using namespace final_turn;
 
@@ -55,10 +62,6 @@ const char* const kSpeech =
     "{vesk 10}……或者，&再也不会。{pause}{clear}"
     "{vesk 3}现在，&就让我送最后的&罪人们上路吧。";
 
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));
-}
-
 vesk_bone* rod_of(int id) { return bw::as<vesk_bone>(bw::rt().find(id)); }
 
 void destroy_bonewalls() {
@@ -78,6 +81,7 @@ void create_bonewalls() {
 }  // namespace
 
 void battle_turn_8::on_create() {
+    add_trace_keys();
     set_gain("spq", 0, 3000);
     if (vesk_head* h = bw::instance_first<vesk_head>()) h->tired = 2;
 }
@@ -101,7 +105,8 @@ void battle_turn_8::on_user(int hook) {
 }
 
 void battle_turn_8::on_step() {
-    if (bw::instance_number<battle_dialog_enemy>() > 0) return;
+    music_lock(bgm, time, kMusicT0);
+    if (!frame_counts()) return;
     if (ok == 1) {
         bw::instance_destroy(this);
         return;
@@ -219,8 +224,8 @@ void battle_turn_8::at_frame(int frame) {
 void battle_turn_8::on_draw() {
     if (time >= 2300) return;
     bw::gfx::Canvas& cv = bw::rt().canvas();
-    const bw::gfx::Sprite* zhong = sprite_named("spr_zhong");
-    const bw::gfx::Sprite* dial = sprite_named("spr_zhong3");
+    const bw::gfx::Sprite* zhong = kSprZhong.sprite();
+    const bw::gfx::Sprite* dial = kSprZhong3.sprite();
     if (bw::gfx::Image* surface = Battle_GetBoardSurface(); surface && cv.push_target(surface)) {
         if (zhong) cv.draw_sprite(*zhong, 0, zhong_x, zhong_y, 1, zhong_yy, zhong_jd, 0xFFFFFF, zhong_tmd);
         if (dial && time >= 150) cv.draw_sprite(*dial, 0, 320, 240, 1.8, zhong_a);

@@ -17,7 +17,6 @@
 #include "runtime/scripts.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 }
 
 // ---- the shared turn object ----
@@ -52,13 +51,6 @@ void vesk_scripted_turn::on_user(int hook) {
 
 namespace turnkit {
 
-double direction_to(double x1, double y1, double x2, double y2) {
-    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / kPi;
-    if (d < 0) d += 360.0;
-    return d;
-}
-
-double distance_to(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
 
 double irandom_range(double a, double b) { return bw::rng().irandom_range(a, b); }
 
@@ -143,7 +135,7 @@ bw::Instance* speech(const std::vector<std::string>& pages) {
 
 bool bubble_open() { return bw::instance_number<battle_dialog_enemy>() > 0; }
 
-void play(const char* sound) { bw_core::play_sound(sound); }
+void play(const char* sound) { bw::play_sound(sound); }
 
 void shake() { Camera_Shake(3, 3, 4, 4); }
 

@@ -15,6 +15,7 @@
 #include "boss/vesk_body.h"
 #include "core/player.h"
 #include "presentation/anim.h"
+#include "runtime/angles.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/random.h"
@@ -68,11 +69,6 @@ void tween_by(bw::Instance* i, const char* field, double change, double frames, 
 
 bool tweening(bw::Instance* i, const char* field) { return Anim_IsExists(i->id, field) != 0; }
 
-double point_direction(double x1, double y1, double x2, double y2) {
-    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / 3.14159265358979323846;
-    return d < 0 ? d + 360 : d;
-}
-
 vesk_bone* bone(double x, double y, double angle, double yscale, double group) {
     vesk_bone* b = bw::instance_create<vesk_bone>(x, y);
     b->image_angle = angle;
@@ -110,7 +106,7 @@ void approach(vesk_bone& b, double tx, double ty, double kx, double ky, double a
 void pull_soul_into_circle() {
     battle_soul* s = Battle_Soul();
     if (!s) return;
-    const double d = point_direction(s->x, s->y, kCentre, kCentre);
+    const double d = bw::point_direction(s->x, s->y, kCentre, kCentre);
     const double a = std::max(0.0, std::hypot(kCentre - s->x, kCentre - s->y) - kRadius);
     s->x += std::round(std::cos(d * kDegToRad) * a);
     s->y += std::round(-std::sin(d * kDegToRad) * a);
@@ -202,7 +198,7 @@ void battle_turn_start::at_frame(int frame) {
     if (t >= 30 && t <= 209) {
         each_bone([](vesk_bone& b) {
             b.jd += 0.05;
-            b.image_angle = point_direction(b.x, b.y, kCentre, kCentre) + 90;
+            b.image_angle = bw::point_direction(b.x, b.y, kCentre, kCentre) + 90;
         });
     }
     if (t >= 211 && t <= 399) sweeping_bones();
@@ -213,13 +209,13 @@ void battle_turn_start::at_frame(int frame) {
         battle_board_yuan* round = bw::instance_create<battle_board_yuan>(kCentre, kCentre);
         round->xfw = round->yfw = kRadius;
         round->xx = round->yy = kCentre;
-        bw_core::play_sound("snd_noise");
+        bw::play_sound("snd_noise");
         hei::cover_view(-500000, 20);
         pull_soul_into_circle();
         break;
     }
     case 20:
-        bw_core::play_sound("snd_noise");
+        bw::play_sound("snd_noise");
         speech(kThreat);
         time = 21;
         break;
@@ -239,7 +235,7 @@ void battle_turn_start::at_frame(int frame) {
         }
         break;
     case 50:
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 90:
         each_bone([](vesk_bone& b) {
@@ -300,12 +296,12 @@ void battle_turn_start::at_frame(int frame) {
     case 460:
         panel(380, 380);
         diagonal_row(10, 5, -32, 400, 335, 20);
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 520:
         panel(260, 260);
         diagonal_row(-10, 6, -40, 240, 305, -20);
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 550:
         Battle_BoneWallLeftAct(40, 80);
@@ -326,13 +322,13 @@ void battle_turn_start::at_frame(int frame) {
         Battle_BoneWallUpBack();
         break;
     case 830:
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         each_bone([](vesk_bone& b) { tween_by(&b, "image_yscale", 0.9, 20, 0, true); });
         bw::with_each<battle_board_yuan>([](battle_board_yuan* r) { tween(r, "bx", 0, 1, 20, 0, true); });
         break;
     case 860: {
-        bw_core::play_sound("snd_ding");
-        bw_core::play_sound("snd_ding");
+        bw::play_sound("snd_ding");
+        bw::play_sound("snd_ding");
         static constexpr std::array<double, 2> kRules{VESK_BONE_BLUE, VESK_BONE_ORANGE};
         each_bone([](vesk_bone& b) {
             b.mode2 = bw::rng().choose<double>(kRules);

@@ -6,9 +6,18 @@
 
 #include "core/item.h"
 #include "presentation/console.h"
+#include "presentation/ui_input.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
 #include "runtime/object.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleMenuFightKnifeType("battle_menu_fight_knife");
+const bw::TypeName kItemBandageType("item_bandage");
+const bw::TypeName kItemStickType("item_stick");
+}  // namespace
 
 namespace {
 
@@ -21,11 +30,6 @@ std::map<int, bw::ValueMap>& store() {
 
 int type_key(double t) { return int(std::lround(t)); }
 std::string decimal(double d) { return bw::format_number(std::round(d)); }
-
-int object_named(const char* name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : -1;
-}
 
 }  // namespace
 
@@ -47,12 +51,12 @@ int Flag_Custom() {
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_DEF, 10);
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_SPD, 2);
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_INV, 1);
-    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, object_named("battle_menu_fight_knife"));
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, kBattleMenuFightKnifeType.id());
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_BATTLE_ROOM_RETURN, -1);
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_LANDMARK, -4);
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_DIR, -1);
-    Item_SetWeapon(object_named("item_stick"));
-    Item_SetArmor(object_named("item_bandage"));
+    Item_SetWeapon(kItemStickType.id());
+    Item_SetArmor(kItemBandageType.id());
     return 1;
 }
 
@@ -145,6 +149,11 @@ int Flag_Uninit() {
 }
 
 const std::map<int, bw::ValueMap>* Flag_Store() { return _flag.get(); }
+
+// The typer sits under the flags; its yes/no answer lands in the temporary flag scripts read.
+const bool kChoiceSinkInstalled =
+    (ui_input::set_choice_sink([](int choice) { Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_TEXT_TYPER_CHOICE, choice); }),
+     true);
 
 BW_SCRIPT(Flag_Init);
 BW_SCRIPT(Flag_Custom);

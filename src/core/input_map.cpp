@@ -94,6 +94,9 @@ int Input_RemoveStateOverride(double input) {
     return _kern_input_state_override.erase(input_id(input)) > 0 ? 1 : 0;
 }
 
+// The typer and message box sit under the input map; they read it through this.
+const bool kUiInputInstalled = (ui_input::set_pressed_source([](int input) { return Input_IsPressed(input); }), true);
+
 BW_SCRIPT(Input_Init);
 BW_SCRIPT(Input_Uninit);
 BW_SCRIPT(Input_Bind);

@@ -1,4 +1,5 @@
 #pragma once
+#include "presentation/ui_input.h"
 // The input map: seven logical inputs, each bound to any number of physical buttons, read as
 // one of four states per frame.
 //
@@ -13,8 +14,7 @@
 //   INPUT_TYPE_MOUSE    2  button = 0 left, 1 right, 2 middle; device is stored but not used.
 // A code outside these ranges is accepted and simply never shows activity.
 
-inline constexpr int INPUT_UP = 0, INPUT_DOWN = 1, INPUT_LEFT = 2, INPUT_RIGHT = 3;
-inline constexpr int INPUT_CONFIRM = 4, INPUT_CANCEL = 5, INPUT_MENU = 6;
+// INPUT_UP .. INPUT_MENU (0..6) come with the typer's view of the input.
 
 inline constexpr int INPUT_TYPE_KEYBOARD = 0, INPUT_TYPE_GAMEPAD = 1, INPUT_TYPE_MOUSE = 2;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/canvas.h"
+#include "runtime/angles.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 
@@ -25,10 +26,7 @@ bool in_left(double a) { return a >= 112.5 && a <= 247.5; }
 bool in_down(double a) { return a >= 202.5 && a <= 337.5; }
 
 double angle_to(double x, double y) {
-    // y grows downward on screen; angles count counterclockwise as seen.
-    double a = std::atan2(-(y - MOBILEKEY_PAD_Y), x - MOBILEKEY_PAD_X) * 180.0 / 3.14159265358979323846;
-    if (a < 0) a += 360;
-    return a;
+    return bw::point_direction(MOBILEKEY_PAD_X, MOBILEKEY_PAD_Y, x, y);
 }
 
 // Fully saturated, fully bright colour of hue h on a 0..255 scale, as 0xBBGGRR.

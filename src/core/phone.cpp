@@ -25,7 +25,7 @@ void phone_belna::on_create() {
 
 void phone_belna::on_user(int hook) {
     if (hook == PHONE_EVENT_CALL) {
-        bw_core::play_sound("snd_phone_call");
+        bw::play_sound("snd_phone_call");
         // Three pages in one: each waits for confirm, then wipes the box.
         Dialog_Add("* 嘟......嘟......{sleep 20}&* 电话拨出去了。{pause}{clear}"
                    "* {speed 6}......{speed 2}{pause}{clear}"
@@ -35,7 +35,7 @@ void phone_belna::on_user(int hook) {
     phone::on_user(hook);
 }
 
-bool Phone_IsValid(double type) { return bw_core::in_family(type, "phone"); }
+bool Phone_IsValid(double type) { return bw_core::in_family(type, bw::type_id<phone>()); }
 bool Phone_IsSlotValid(double slot) { return slot >= 0 && slot <= 7 && slot == std::floor(slot); }
 
 double Phone_Get(double slot) {

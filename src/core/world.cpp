@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "boss/globals.h"
 #include "core/demo.h"
 #include "core/encounter.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
@@ -91,15 +91,6 @@ void world::on_game_start() {
     bw::rt().room_goto_next();
 }
 
-bool Dravik_WriteCounters() {
-    bw::text_writer out("dravik.sav");
-    out.write_real(die);
-    out.writeln();
-    out.write_real(f2);
-    out.writeln();
-    return out.close();
-}
-
 void world::on_step() {
     Anim_Step();
     BGM_Step();
@@ -182,17 +173,6 @@ void world::on_game_end() {
     Demo_Uninit();
 }
 
-double GetColorFromString(const std::string& name) {
-    if (name == "white") return 16777215;
-    if (name == "black") return 0;
-    if (name == "red") return 255;
-    if (name == "yellow") return 65535;
-    if (name == "gray") return 8421504;
-    if (name == "gray_dark") return 4210752;
-    if (name == "gray_light") return 12632256;
-    return 16777215;
-}
-
 double Object_GetBaseParent(double type) {
     const auto& reg = bw::TypeRegistry::get();
     const bw::ObjectType* t = reg.find(int(std::lround(type)));
@@ -220,7 +200,6 @@ int Game_SetFrameSkip(double amount) {
 
 double Game_GetFrameSkip() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_FRAME_SKIP).num(); }
 
-BW_SCRIPT(GetColorFromString);
 BW_SCRIPT(Object_GetBaseParent);
 BW_SCRIPT(Game_SetFrameSkip);
 BW_SCRIPT(Game_GetFrameSkip);

@@ -24,7 +24,6 @@ public:
     void on_create() override { block_enabled = 1; }
 };
 
-double GetColorFromString(const std::string& name);
 double Object_GetBaseParent(double type);
 // The family test: 1 when the type (or the type of the instance with that id) is `base` or has
 // it as its root ancestor.
@@ -35,5 +34,3 @@ double Game_GetFrameSkip();
 // The number of an object type, sprite, sound or room by name; -1 when unknown.
 double asset_get_index(const std::string& name);
 
-// Writes the two numbers of "dravik.sav" (`die`, then `f2`), replacing the file.
-bool Dravik_WriteCounters();

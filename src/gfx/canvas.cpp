@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <type_traits>
 
 namespace bw::gfx {
@@ -190,7 +191,7 @@ double dsin(double deg) {
     if (m == 0 || m == 180) return 0;
     if (m == 90) return 1;
     if (m == 270) return -1;
-    return std::sin(m * M_PI / 180.0);
+    return std::sin(m * std::numbers::pi / 180.0);
 }
 
 double dcos(double deg) {
@@ -199,7 +200,7 @@ double dcos(double deg) {
     if (m == 90 || m == 270) return 0;
     if (m == 0) return 1;
     if (m == 180) return -1;
-    return std::cos(m * M_PI / 180.0);
+    return std::cos(m * std::numbers::pi / 180.0);
 }
 
 Affine Affine::rotate(double deg) {

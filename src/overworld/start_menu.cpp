@@ -15,6 +15,7 @@
 #include "presentation/console.h"
 #include "presentation/glyph.h"
 #include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "presentation/pixel_font.h"
 #include "presentation/screen_services.h"
 #include "presentation/typer.h"
@@ -100,17 +101,6 @@ void set_override(double id, double colour) {
 bw::gfx::Font* caption_font() { return PixelFont("font_small", 16); }
 
 bw::gfx::Font* name_font() { return bw::Assets::get().font(Lang_GetFont(Lang_GetString("font.menu.0"))); }
-
-// A blocking box is not available headless; the console carries each of its lines.
-void message_box(const std::string& text) {
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        Console_OutputLine(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-}
 
 std::string empty_name() { return Lang_GetString("ui.save.name.empty"); }
 
@@ -351,7 +341,7 @@ void menu::step_first() {
             if (room == std::floor(room) && bw::rt().room_exists(int(room)))
                 bw::rt().room_goto(int(room));
             else
-                message_box("ERROR:\nAttempt to goto an unexisting room " + bw::format_number(room));
+                MessageBox_Show("ERROR:\nAttempt to goto an unexisting room " + bw::format_number(room));
         } else if (_choice == 1) {
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
             _naming_name = name.is_string() && !name.str().empty() ? name.str()

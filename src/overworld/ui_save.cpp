@@ -12,6 +12,7 @@
 #include "overworld/char_player.h"
 #include "overworld/ui_common.h"
 #include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "runtime/api.h"
 
 BW_REGISTER(ui_save, bw::Instance) {
@@ -88,8 +89,11 @@ void ui_save::on_step() {
             }
         } else if (Input_IsPressed(INPUT_CONFIRM)) {
             if (_choice == 0) {
+                if (!Player_Save(0)) {
+                    MessageBox_Show("ERROR:\nThe game could not be saved.");
+                    return;
+                }
                 _state = 1;
-                Player_Save(0);
                 bw_ui::sound("snd_save");
                 drop_all();
                 build(true);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/canvas.h"
+#include "runtime/angles.h"
 #include "runtime/assets.h"
 #include "runtime/collision.h"
 #include "runtime/scripts.h"
@@ -314,7 +315,7 @@ void Runtime::key_release(int key) { virtual_.push_back({InputKind::KeyUp, key})
 
 void Runtime::move(Instance& i) {
     if (i.gravity != 0) {
-        double r = i.gravity_direction * 3.14159265358979323846 / 180.0;
+        double r = deg_to_rad(i.gravity_direction);
         i.set_hspeed(i.hspeed_ + i.gravity * std::cos(r));
         i.set_vspeed(i.vspeed_ - i.gravity * std::sin(r));
     }
@@ -404,6 +405,11 @@ void Runtime::run_frame(const std::vector<InputEvent>& events) {
     for (const InputEvent& e : virtual_) input_.apply(e);
     virtual_.clear();
     for (const InputEvent& e : events) input_.apply(e);
+    if (modal_) {
+        modal_->modal_frame();
+        last_cost_ = {ms_since(t0), 0};
+        return;
+    }
     draw_enabled_ = true;
     step_phase();
     last_cost_.step_ms = ms_since(t0);

@@ -41,6 +41,14 @@ struct View {
 
 struct FrameCost { double step_ms = 0, draw_ms = 0; };
 
+// A modal overlay. While one is set, a frame reads input and runs only the overlay: no handler of
+// the game runs and nothing else is drawn, so the game stands still under it until it unsets itself.
+class Modal {
+public:
+    virtual ~Modal() = default;
+    virtual void modal_frame() = 0;
+};
+
 class Runtime {
 public:
     static constexpr int kWidth = 640, kHeight = 480;
@@ -130,6 +138,10 @@ public:
     void set_fps_measured(double f) { fps_measured_ = f; }
     FrameCost last_cost() const { return last_cost_; }
 
+    // The modal overlay, or null; it takes effect from the next frame.
+    void set_modal(Modal* m) { modal_ = m; }
+    Modal* modal() const { return modal_; }
+
     // Input.
     const InputState& input() const { return input_; }
     void key_press(int key);    // virtual key presses and releases, applied at the next snapshot
@@ -186,6 +198,7 @@ private:
     std::unordered_map<int, std::vector<Instance*>> by_type_;
     std::unordered_map<int, Instance*> by_id_;
     std::unordered_map<int, std::vector<std::unique_ptr<Instance>>> kept_;
+    Modal* modal_ = nullptr;
     std::vector<RoomDef> rooms_;
     std::unordered_map<int, bool> persistent_;
     int room_ = kNone;

@@ -2,11 +2,7 @@
 # Every practice entry, reached from the start menu with keys only, must set the battle up as the
 # full fight does: for 300 frames after the entry's object appears, the battle state, board,
 # soul, HP, KR, gauge, the final turn's music and the objects created match frame by frame.
-set -u
-bin=$1
-tmp=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 
 # Keys: title, down twice to Practice, confirm; on the list the left column holds entries 0-5,
 # the right 6-10.
@@ -41,12 +37,12 @@ object() {
 }
 
 # 300 frames after the one that created $2, from the battle state on (the instance count differs:
-# practice keeps its own objects).
+# practice keeps its own objects), without the developer mode that keeps the played fight alive.
 window() {
     local start
     start=$(grep -n "\"created\":\"[^\"]*\\b$2\\b" "$1" | head -1 | cut -d: -f1)
     [ -n "$start" ] || return 1
-    sed -n "$((start + 1)),$((start + 300))p" "$1" | sed -E 's/.*("battle_state")/\1/'
+    sed -n "$((start + 1)),$((start + 300))p" "$1" | sed -E 's/.*("battle_state")/\1/; s/,"final_debug":[0-9]+//'
 }
 
 # The last phase starts with the soul wherever the player left it in the sea; it places the soul

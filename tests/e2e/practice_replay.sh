@@ -3,11 +3,7 @@
 # appears (never the game-over room), the saved counters stay as they were, the run is kept as a
 # replay among the newest 20, Watch plays it again, and --replay plays it headless with a trace
 # equal byte for byte to the run's own. Damaged and foreign replays are refused with exit 2.
-set -u
-bin=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 
 d=$tmp/d
 mkdir -p "$d/replays"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "battle/gameover.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/macros.h"
 #include "presentation/typer.h"

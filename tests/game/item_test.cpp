@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "boss/globals.h"
 #include "core/box.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/item.h"
 #include "core/phone.h"

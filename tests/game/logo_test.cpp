@@ -6,8 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "boss/globals.h"
 #include "boss/logo.h"
+#include "core/fight_globals.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/files.h"

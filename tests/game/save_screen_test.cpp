@@ -1,6 +1,9 @@
 // The save point, the save screen and the storage-box screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/box.h"
 #include "core/flag.h"
 #include "core/item.h"
@@ -10,6 +13,7 @@
 #include "overworld/ui_save.h"
 #include "presentation/dialog.h"
 #include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "presentation/typer.h"
 
 namespace {
@@ -79,6 +83,21 @@ TEST_F(SaveTest, SavingWritesTheSummaryAndShowsItInYellow) {
     EXPECT_EQ(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_LV).num(), 7);
     press('Z');
     EXPECT_EQ(bw::instance_number<ui_save>(), 0);
+}
+
+// A save that cannot be written says so in a message box and never claims it was saved.
+TEST_F(SaveTest, AFailedSaveIsReportedNotShownAsSaved) {
+    std::filesystem::remove_all(dir() / "bramblewick_engine.");
+    { std::ofstream block(dir() / "bramblewick_engine."); }  // a file where the save folder should be
+    EXPECT_EQ(Player_Save(0), 0);
+    ui_save* u = bw::instance_create<ui_save>(0, 0);
+    frame();
+    press('Z');
+    EXPECT_EQ(u->_state, 0);
+    EXPECT_EQ(MessageBox_IsShown(), 1);
+    press('Z');  // closes the box
+    EXPECT_EQ(MessageBox_IsShown(), 0);
+    EXPECT_EQ(u->_state, 0);
 }
 
 TEST_F(SaveTest, BoxMovesItemsBothWaysAndKeepsRowsInRange) {

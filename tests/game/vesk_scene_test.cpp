@@ -8,8 +8,8 @@
 #include <regex>
 
 #include "boss/char_vesk.h"
-#include "boss/globals.h"
 #include "boss/hei.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/macros.h"
 #include "game/boss_fixture.h"

@@ -1,9 +1,15 @@
 // The hard bread: the first bite leaves half a loaf in the same slot.
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/item.h"
 #include "core/items/item_common.h"
 #include "core/player.h"
 #include "runtime/api.h"
+#include "runtime/named.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kItemMb2Type("item_mb2");
+}  // namespace
 
 class item_mb : public item {
 public:
@@ -15,7 +21,7 @@ public:
         if (hook == ITEM_EVENT_USE) {
             const std::string text = "* 你掰下半块硬面包，塞进嘴里。{sleep 20}&* 又干又硬，嚼得腮帮子发酸。{sleep 20}&* " +
                                      bw_core::heal_line(Player_GetHp(), 30, "你回复了30 HP。", "你的HP满了。");
-            consume(text, [] { Player_Heal(30); }, bw_core::type_named("item_mb2"));
+            consume(text, [] { Player_Heal(30); }, kItemMb2Type.id());
         }
         item::on_user(hook);
     }

@@ -5,7 +5,7 @@
 namespace bw_core {
 
 // An existing type that is `base` itself or has `base` as its root ancestor.
-bool in_family(double type, const char* base);
+bool in_family(double type, int base);
 // Moves the valid entries of flag slots first..first+count-1 to the front, in order.
 void pack(int first, int count, bool (*valid)(double));
 int count_valid(int first, int count, bool (*valid)(double));

@@ -1,5 +1,5 @@
 // Food found in the ruins: the egg pie, the canned meat, the rabbit bun and the tranquilizer.
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/item.h"
 #include "core/items/item_common.h"
 #include "core/player.h"

@@ -1,4 +1,4 @@
-// The rooms, in room order. Rooms whose screens are not built yet stand empty.
+// The rooms, in room order, with what each places: the top game layer, as it names types of every layer.
 #include "runtime/runtime.h"
 
 namespace {
