@@ -61,6 +61,29 @@ sed -n "${watch},$((watch + last - first))p" "$tmp/run.json" | sed -E 's/^\{"fra
 sed -E 's/^\{"frame":[0-9]+,//' "$tmp/play.json" > "$tmp/play_body"
 cmp -s "$tmp/watch_body" "$tmp/play_body" || fail "Watch played the run differently"
 
+# A fight (started from the console, played with confirm and a held key, left with F2) is kept
+# as a fight replay; --replay plays it with the run's own trace, and the practice list's Watch
+# last fight plays it in the game.
+f=$tmp/f
+{ seq 20 7 2900 | sed 's/$/ press Z/'; printf '700 down LEFT\n760 up LEFT\n3000 press F2\n'; } | sort -n > "$tmp/fight_in.txt"
+"$bin" --headless --frames 3010 --workdir "$f" --console <(echo '@5 Encounter_Start 0') --input "$tmp/fight_in.txt" \
+    --trace "$tmp/fight.json" > /dev/null || fail "fight run exited $?"
+frep=$(ls "$f"/replays/*_fight_*.bwreplay 2> /dev/null | head -1)
+[ -n "$frep" ] || fail "the fight left no replay: $(ls "$f/replays" 2>&1)"
+grep -qx 'mode fight' "$frep" || fail "the fight replay does not say it is a fight"
+"$bin" --headless --workdir "$tmp/fp" --replay "$frep" --trace "$tmp/fight_play.json" > /dev/null 2> "$tmp/err" ||
+    fail "fight playback exited $?: $(cat "$tmp/err")"
+ff=$(head -1 "$tmp/fight_play.json" | sed -E 's/^\{"frame":([0-9]+).*/\1/')
+fl=$(tail -1 "$tmp/fight_play.json" | sed -E 's/^\{"frame":([0-9]+).*/\1/')
+[ $((fl - ff)) -gt 1000 ] || fail "the fight playback covers only frames $ff-$fl"
+sed -n "${ff},${fl}p" "$tmp/fight.json" | cmp -s - "$tmp/fight_play.json" ||
+    fail "the fight playback's trace differs from the fight's (frames $ff-$fl)"
+printf '10 press Z\n80 press DOWN\n90 press DOWN\n100 press Z\n%s press DOWN\n' 110 120 130 140 150 160 170 > "$tmp/wf.txt"
+printf '180 press RIGHT\n190 press Z\n' >> "$tmp/wf.txt"
+"$bin" --headless --frames 400 --workdir "$f" --input "$tmp/wf.txt" --trace "$tmp/wf.json" > /dev/null || fail "Watch last fight exited $?"
+[ "$(sed -n 200p "$tmp/wf.json" | grep -o '"room":"[a-z_]*"')" = '"room":"room_battle"' ] ||
+    fail "Watch last fight did not play the fight"
+
 # Refusals: exit 2 with a one-line reason.
 refuse() {
     local name=$1 want=$2
