@@ -14,6 +14,7 @@
 #include "gfx/font.h"
 #include "presentation/console.h"
 #include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "presentation/typer_fonts.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -150,7 +151,11 @@ void practice_menu::step_list() {
             std::string err;
             if (Replay_Load(fight_, rep, err)) Practice_Watch(rep, false);
             else {
+                // The reason without the file's long name, which the console line keeps.
                 Console_OutputLine("Practice: " + err);
+                const size_t cut = err.find("': ");
+                MessageBox_Show("ERROR:\nThe last fight's replay cannot be played:\n" +
+                                (cut == std::string::npos ? err : err.substr(cut + 3)));
                 fight_.clear();
                 c = kPracticeRowBack;
             }

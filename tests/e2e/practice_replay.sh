@@ -84,6 +84,16 @@ printf '180 press RIGHT\n190 press Z\n' >> "$tmp/wf.txt"
 [ "$(sed -n 200p "$tmp/wf.json" | grep -o '"room":"[a-z_]*"')" = '"room":"room_battle"' ] ||
     fail "Watch last fight did not play the fight"
 
+# A kept fight replay damaged on disk is not played: a message box says why, and the list stays.
+sed -i 's/^hits .*/hits x/' "$frep"
+out=$("$bin" --headless --frames 260 --workdir "$f" --input "$tmp/wf.txt" --console <(true) --trace "$tmp/wf2.json" \
+    --screenshot "230:$tmp/box.png") || fail "Watch of a damaged fight exited $?"
+grep -q "The last fight's replay cannot be played" <<<"$out" || fail "no message for a damaged fight replay: $out"
+grep -q '"room":"room_battle"' "$tmp/wf2.json" && fail "a damaged fight replay was played"
+# The box dims the list (its title is no longer white) and its white frame stands at x 112-114.
+[ "$($probe "$tmp/box.png" count 250 25 390 65 FFFFFF)" = 0 ] || fail "the list is not dimmed under a message box"
+[ "$($probe "$tmp/box.png" count 112 185 114 295 FFFFFF)" = 333 ] || fail "no message box frame on the screen"
+
 # Refusals: exit 2 with a one-line reason.
 refuse() {
     local name=$1 want=$2
