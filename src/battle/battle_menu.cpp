@@ -115,7 +115,7 @@ void open_lists(battle& b, int menu) {
         if (b._menu_choice_mercy_override == 0) {
             if (b._menu_choice_mercy > b._menu_mercy_flee_enabled) b._menu_choice_mercy = 0;
             if (any_spareable()) text += "{color `yellow`}";
-            text += "* 饶恕";
+            text += Lang_GetString("battle.menu.mercy.spare");
             if (b._menu_mercy_flee_enabled != 0) text += "&{color `white`}" + Lang_GetString("battle.menu.mercy.flee");
         } else {
             if (!(b._menu_choice_mercy < b._menu_choice_mercy_override_number)) b._menu_choice_mercy = 0;

@@ -9,6 +9,7 @@
 #include "gfx/canvas.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
 #include "presentation/message_box.h"
 #include "presentation/typer.h"
 #include "runtime/angles.h"
@@ -29,12 +30,6 @@ BW_REGISTER(gameover, bw::Instance) { f.add("tmd", &gameover::tmd); }
 BW_REGISTER(gameover_shard, bw::Instance) {}
 BW_REGISTER(gameover_trail, bw::Instance) {}
 
-const char* const kGameoverText =
-    " 灵魂碎成了几片……&{sleep 20}"
-    "   可你还记得他的眼神。&{sleep 20}"
-    "     深呼吸，再站起来。&{sleep 20}"
-    "       别在这里{effect 0}{color_text `red`}放弃{color_text `white`}{effect -1}。";
-
 namespace {
 
 void draw_sprite_at(int sprite, int frame, double x, double y, double xs, double ys, double angle, int blend,
@@ -44,6 +39,8 @@ void draw_sprite_at(int sprite, int frame, double x, double y, double xs, double
 }
 
 }  // namespace
+
+std::string Gameover_Text() { return Lang_GetString("battle.gameover"); }
 
 void gameover::on_create() {
     x = Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_X).num();
@@ -80,7 +77,7 @@ void gameover::on_alarm(int timer) {
         Anim_Create(id, "tmd", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 0, 1, 60);
         bw::play_sound("bgm_gameover", true);
         text_typer* t = bw::instance_create<text_typer>(85, 300);
-        t->text = std::string("{scale 2}{voice 1}{speed 2}{shadow true}{gui false}") + kGameoverText;
+        t->text = std::string("{scale 2}{voice 1}{speed 2}{shadow true}{gui false}") + Gameover_Text();
         break;
     }
     default: break;

@@ -13,6 +13,7 @@
 #include "presentation/anim.h"
 #include "presentation/console.h"
 #include "presentation/dialog.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 
 BW_REGISTER(battle_vesk, battle_enemy) { f.add("hp_max", &battle_vesk::hp_max).add("hp", &battle_vesk::hp); }
@@ -43,14 +44,8 @@ std::string Vesk_TurnType(double turn) {
 }
 
 std::string Vesk_CheckText(double turn) {
-    if (turn == 8)
-        return "* vesk。{sleep 20}他的手一直在抖。{sleep 20}&"
-               "* 他已经撑不了多久了，{sleep 20}你也一样。{sleep 20}&"
-               "* 可他还是站在这里。{sleep 20}{pause}{clear}"
-               "* 去吧，{sleep 20}把它结束掉。";
-    return "* vesk - ATK 1 DEF 1{sleep 20}&"
-           "* LV {speed 10}......{speed 2}{sleep 20}&"
-           "* 他看起来比谁都累，{sleep 20}却比谁都清醒。{sleep 20}";
+    if (turn == 8) return Lang_GetString("boss.act.check.final");
+    return Lang_GetString("boss.act.check");
 }
 
 void Vesk_FillInventory(double difficulty) {
@@ -133,9 +128,9 @@ void battle_vesk::on_user(int hook) {
     switch (hook) {
     case BATTLE_ENEMY_EVENT_INIT: {
         const double slot = _enemy_slot >= 0 ? _enemy_slot : kBossSlot;
-        Battle_SetEnemyName(slot, "* vesk");
+        Battle_SetEnemyName(slot, Lang_GetString("boss.name"));
         Battle_SetEnemyActionNumber(slot, 1);
-        Battle_SetEnemyActionName(slot, 0, "* 查看");
+        Battle_SetEnemyActionName(slot, 0, Lang_GetString("boss.act.check.name"));
         Battle_SetEnemyCenterPos(slot, 320, 170);
         Battle_SetMenuMercyFleeEnabled(0);
         break;

@@ -22,6 +22,8 @@ public:
     void on_draw() override;
 };
 
-// The title panel's name of difficulty 0..2 and the top colour of its fade to white.
-const char* Logo_DifficultyName(int nd);
+// The top colour of the fade to white the title panel draws difficulty 0..2's name in.
 uint32_t Logo_DifficultyColour(int nd);
+
+// A counter as the panel shows it: whole, 0 to 999999, larger ones as "999999+".
+std::string Logo_CounterText(double n);

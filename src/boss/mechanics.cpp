@@ -12,6 +12,7 @@
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
 #include "presentation/pixel_font.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -246,5 +247,5 @@ void object134::on_draw_gui() {
     c.set_halign(bw::gfx::HAlign::left);
     c.set_valign(bw::gfx::VAlign::top);
     // The face is loaded at twice the pixel size the layout counts with, so scale 2 draws at 1.
-    c.draw_text_ext(*f, 5, 10, "开发者模式", 1, 1, 0, col, col, col, col, 1);
+    c.draw_text_ext(*f, 5, 10, Lang_GetString("debug.mode"), 1, 1, 0, col, col, col, col, 1);
 }

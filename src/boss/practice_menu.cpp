@@ -219,8 +219,8 @@ void practice_menu::draw_list() {
     const int d = int(difficulty);
     const double nx = 400;
     if (d > 0) text(nx - 28, kDiffY, "<", sel == kPracticeRowDifficulty ? kYellow : kGray);
-    text(nx, kDiffY, Logo_DifficultyName(d), Logo_DifficultyColour(d), 2, bw::gfx::HAlign::left, kWhite);
-    if (d < 2) text(nx + 2 * text_width(Logo_DifficultyName(d)) + 12, kDiffY, ">",
+    text(nx, kDiffY, tr("title.difficulty." + std::to_string(d)), Logo_DifficultyColour(d), 2, bw::gfx::HAlign::left, kWhite);
+    if (d < 2) text(nx + 2 * text_width(tr("title.difficulty." + std::to_string(d))) + 12, kDiffY, ">",
                     sel == kPracticeRowDifficulty ? kYellow : kGray);
 
     if (sel < kPracticeEntries) text(kLeftX, kBestY, best_text(Practice_Best(sel, d)), kGray, 1);

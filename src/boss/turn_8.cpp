@@ -15,6 +15,7 @@
 #include "boss/turn_8_common.h"
 #include "boss/vesk_body.h"
 #include "gfx/canvas.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/named.h"
@@ -43,24 +44,6 @@ namespace {
 
 constexpr double kMusicT0 = 150;
 
-// A farewell in sixteen pages.
-const char* const kSpeech =
-    "{voice 2}{font 3}{vesk 3}走到这里了啊。{pause}{clear}"
-    "{vesk 10}其实我本可以早点停手的。{pause}{clear}"
-    "{vesk 3}可你每站起来一次，&我就只能再站一次。{pause}{clear}"
-    "{vesk 10}别误会。&我从来没有恨过你。{pause}{clear}"
-    "{vesk 3}只是有些事，&总得有人把它做完。{pause}{clear}"
-    "这里的灯，&很快就要灭了。{pause}{clear}"
-    "这里的人，&也都走得差不多了。{pause}{clear}"
-    "剩下的，&只有你和我。{pause}{clear}"
-    "{vesk 5}……还有那些&没来得及说的话。{pause}{clear}"
-    "{vesk 3}所以，听好。{pause}{clear}"
-    "{speed 5}再　见　了　。{speed 2}{pause}{clear}"
-    "这不是威胁，&只是告别。{pause}{clear}"
-    "等钟声停下的时候，{pause}{clear}"
-    "一切都会重新开始。{pause}{clear}"
-    "{vesk 10}……或者，&再也不会。{pause}{clear}"
-    "{vesk 3}现在，&就让我送最后的&罪人们上路吧。";
 
 vesk_bone* rod_of(int id) { return bw::as<vesk_bone>(bw::rt().find(id)); }
 
@@ -96,7 +79,7 @@ void battle_turn_8::on_user(int hook) {
         Battle_SetBoardSize(65, 65, 65, 65);
         Battle_SetTurnTime(-1);
         auto* bubble = bw::instance_create<battle_dialog_enemy>(420, 100, 0);
-        bubble->text = kSpeech;
+        bubble->text = Lang_GetString("boss.turn8.speech");
         break;
     }
     case BATTLE_TURN_EVENT_TURN_END: bw::instance_destroy(this); break;

@@ -22,6 +22,7 @@
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
 #include "presentation/screen_services.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
@@ -42,20 +43,6 @@ namespace {
 enum Timer { kStreamA = 0, kStreamB = 1, kSideCannons = 2, kLastDodge = 3, kRing = 4, kRandomCannons = 5 };
 
 constexpr double kMusicT0 = 30;
-
-// Our own verse, nine lines in four stanzas, typed slowly in the dark.
-const char* const kPoem =
-    "{font 3}{speed 3}{voice -1}"
-    "灯一盏一盏地熄了，{sleep 60}&"
-    "路还在脚下，{sleep 60}&"
-    "只是再没有人回头。{sleep 60}&&"
-    "你数过每一次倒下，{sleep 60}&"
-    "我也数过。{sleep 20}&&"
-    "若这就是最后一页，{sleep 60}&"
-    "就让它安静地合上。{sleep 60}&&"
-    "明天醒来的时候，{sleep 60}&"
-    "请别记得我。{sleep 60}&&"
-    "{font 4}{effect 0}[GAMEOVER]";
 
 double irand(double a, double b) { return bw::rng().irandom_range(a, b); }
 
@@ -253,7 +240,7 @@ void battle_turn_8_2::at_frame(int frame) {
     }
     case 300: {
         text_typer* t = bw::instance_create<text_typer>(420, 80, -50000);
-        t->text = kPoem;
+        t->text = Lang_GetString("boss.ending.poem");  // nine lines in four stanzas, typed slowly in the dark
         break;
     }
     case 1140: {

@@ -16,6 +16,7 @@
 #include "core/player.h"
 #include "presentation/anim.h"
 #include "runtime/angles.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/random.h"
@@ -28,27 +29,6 @@ namespace {
 
 constexpr double kDegToRad = 0.017444444444444446;
 constexpr double kCentre = 320, kRadius = 65;
-
-const char* const kOpening =
-    "{voice 2}{font 3}{vesk 3}灯一盏一盏熄了。{pause}{clear}"
-    "风从断墙之间穿过，{sleep 20}&不再带回任何名字。{pause}{clear}"
-    "我数过这里的每一块石头。{pause}{clear}"
-    "它们比人记得更久，{sleep 20}&也沉默得更久。{pause}{clear}"
-    "你一路走来，{sleep 20}&踩碎了多少个黄昏？{pause}{clear}"
-    "我等的不是你。{sleep 20}&我只是还没有离开。{pause}{clear}"
-    "可既然你来了……{pause}{clear}"
-    "{vesk 2}{voice -1}{speed 10}......{speed 5}{voice 2}";
-
-const char* const kThreat =
-    "{voice 2}{font 3}{voice -1}{speed 5}{color_text `red`}{vesk 1}"
-    "那就别指望能原路返回。&这座城会把你留下。{sleep 40}&"
-    "到 {sleep 20}此 {sleep 20}为 {sleep 20}止";
-
-const char* const kWelcome =
-    "{voice 2}{font 3}{vesk 1}看来你还没倒下。{pause}{clear}"
-    "{vesk 13}那么，{sleep 20}欢迎来到灰垣城。&这座早已死去的城市。";
-
-const char* const kScorn = "* 他的目光里只有轻蔑。{sleep 20}&{color_text `red`}* 你不配站在这里。";
 
 void tween(bw::Instance* i, const char* field, double start, double change, double frames, double delay = 0,
            bool in_out = false) {
@@ -81,7 +61,7 @@ template <class F> void each_bone(F&& f) {
     bw::with_each<vesk_bone>([&](vesk_bone* b) { f(*b); });
 }
 
-void speech(const char* text) {
+void speech(const std::string& text) {
     battle_dialog_enemy* b = bw::instance_create<battle_dialog_enemy>(420, 100, -700);
     if (b) b->text = text;
 }
@@ -164,10 +144,10 @@ void battle_turn_start::on_user(int hook) {
     case BATTLE_TURN_EVENT_TURN_START:
         Battle_SetBoardSize(65.0, 65.0, 65.0, 65.0);
         Battle_SetTurnTime(-1);
-        speech(kOpening);
+        speech(Lang_GetString("boss.opening.speech"));
         break;
     case BATTLE_TURN_EVENT_TURN_END:
-        Battle_SetMenuDialog(kScorn);
+        Battle_SetMenuDialog(Lang_GetString("boss.opening.menu"));
         battle_turn::on_user(hook);
         break;
     default:
@@ -216,7 +196,7 @@ void battle_turn_start::at_frame(int frame) {
     }
     case 20:
         bw::play_sound("snd_noise");
-        speech(kThreat);
+        speech(Lang_GetString("boss.opening.threat"));
         time = 21;
         break;
     case 30:
@@ -339,7 +319,7 @@ void battle_turn_start::at_frame(int frame) {
         break;
     }
     case 1000:
-        speech(kWelcome);
+        speech(Lang_GetString("boss.opening.welcome"));
         time = 1001;
         break;
     case 1020:

@@ -9,6 +9,7 @@
 #include "boss/vesk_body.h"
 #include "core/player.h"
 #include "presentation/anim.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 
@@ -61,6 +62,12 @@ battle_plate_purple* platform(double x, double y, double depth) {
 void speech(const std::string& pages) {
     battle_dialog_enemy* b = bw::instance_create<battle_dialog_enemy>(420, 100, -700);
     b->text = pages;
+}
+
+std::string speech_pages(const std::string& key) {
+    std::string s;
+    for (const std::string& p : Lang_GetList(key)) s += (s.empty() ? "" : "{pause}{clear}") + p;
+    return s;
 }
 
 void each_bone(const std::function<void(vesk_bone&)>& f) {

@@ -148,7 +148,6 @@ int Flag_Uninit() {
     return 1;
 }
 
-const std::map<int, bw::ValueMap>* Flag_Store() { return _flag.get(); }
 
 // The typer sits under the flags; its yes/no answer lands in the temporary flag scripts read.
 const bool kChoiceSinkInstalled =

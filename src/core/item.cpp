@@ -58,6 +58,11 @@ std::string heal_line(double hp_before, double heal, const std::string& restored
     return hp_before < 150 - heal ? restored : maxed;
 }
 
+std::string heal_text(const std::string& key, double hp_before, double heal) {
+    return Lang_GetString(key + ".use") +
+           heal_line(hp_before, heal, Lang_GetString(key + ".use.healed"), Lang_GetString(key + ".use.full"));
+}
+
 }  // namespace bw_core
 
 namespace {

@@ -146,11 +146,11 @@ void world::on_step() {
     if (mbk == 1) {
         bw::instance_create<Mobilekey>(0, 0, depth - 1);
         mbk = 2;
-        CC_Add("当前：移动端控制");
+        CC_Add(Lang_GetString("caption.touch.on"));
     }
     if (mbk == 3) {
         bw::instance_destroy_all(bw::type_id<Mobilekey>());
-        CC_Add("当前：已关闭");
+        CC_Add(Lang_GetString("caption.touch.off"));
         mbk = 0;
     }
 }

@@ -73,4 +73,6 @@ std::string format_time(double seconds);
 bool reserved(const std::string& name, std::string& title_key, bool& allowed);
 // The letter at grid index 0..51 (A..Z, a..z).
 char letter(int index);
+// The two credit lines under the first screen, one line each.
+std::string footer_text();
 }  // namespace bw_start_menu

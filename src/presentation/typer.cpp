@@ -265,7 +265,6 @@ void text_typer::insert_text(const std::string& s) {
     text.insert(p, s);
 }
 
-double text_typer::space_w(int slot_font) const { return TyperFonts_SpaceWidth(slot_font); }
 
 void text_typer::place_char() {
     const TyperFontGroup g = TyperFonts_Group(int(_font));

@@ -82,7 +82,6 @@ private:
     void turn();
     void parse_command();
     void draw_marker();
-    double space_w(int slot_font) const;
     long work_ = 0;  // stream steps left this frame; bounds one frame's work on runaway markup
 };
 

@@ -16,6 +16,7 @@
 #include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/random.h"
+#include "game/support.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
         bw::rt();  // types are resolved by name once the runtime is up
         Flag_Init();
         Dialog_Init();
-        Lang_Init();
+        ASSERT_TRUE(bwtest::load_language("chinese"));
         for (const char* k : {"item.heal.all", "item.heal.part", "item.eat", "item.equip", "item.stick.name",
                               "item.stick.use", "item.bandage.name", "item.bandage.use.0", "item.toy_knife.name",
                               "item.faded_ribbon.name", "item.drop.0", "item.drop.1", "item.drop.2", "item.drop.3",

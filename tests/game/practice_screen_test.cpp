@@ -2,10 +2,13 @@
 // inside its area, none touching the panel's frame or running past the list's rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "boss/practice.h"
 #include "boss/practice_menu.h"
+#include "core/replay.h"
 #include "presentation/lang.h"
 #include "runtime/api.h"
 #include "support.h"
@@ -15,14 +18,6 @@ namespace {
 class PracticeScreenTest : public bwtest::GameTest {
 protected:
     PracticeScreenTest() : GameTest("practice_screen") {}
-    void language(int id) {
-        Lang_ClearString();
-        Lang_ClearSprite();
-        Lang_ClearFont();
-        Lang_LoadString(id);
-        Lang_LoadSprite(id);
-        Lang_LoadFont(id);
-    }
     void open_practice() {
         bw::rt().room_goto(bw::rt().room_find("room_practice"));
         frames(2);
@@ -38,23 +33,26 @@ protected:
 };
 
 TEST_F(PracticeScreenTest, ListTextsStayBetweenItsRulesAndItsColumnsApart) {
-    for (int lang : {0, 1}) {
-        language(lang);
+    // A kept fight replay, so the list shows its Watch last fight row.
+    std::filesystem::create_directories(dir() / kReplayFolder);
+    std::ofstream(dir() / kReplayFolder / "2026-01-01_00-00-00_fight_left.bwreplay") << "kept\n";
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang)) << lang;
         open_practice();
         auto* m = bw::instance_first<practice_menu>();
         ASSERT_NE(m, nullptr);
-        // The longest rows: the last entry of each column with the difficulty at its longest name,
-        // and the fight row (shown once a fight replay is kept; here its place is checked empty).
-        for (double choice : {5.0, 10.0, double(kPracticeRowDifficulty)}) {
+        // The longest rows: the last entry of each column, the difficulty and the fight row.
+        for (double choice : {5.0, 10.0, double(kPracticeRowDifficulty), double(kPracticeRowFight)}) {
             m->choice = choice;
             m->difficulty = 0;
             frame();
-            SCOPED_TRACE("language " + std::to_string(lang) + ", row " + std::to_string(int(choice)));
+            SCOPED_TRACE(lang + ", row " + std::to_string(int(choice)));
             EXPECT_EQ(first_lit(0, 0, 55, 479), "");
             EXPECT_EQ(first_lit(585, 0, 639, 479), "");
             // Between the columns, beside the entries: nothing from the left column reaches the right.
             EXPECT_EQ(first_lit(300, 96, 340, 318), "");
             EXPECT_NE(first_lit(96, 96, 299, 318), "") << "the left column is drawn";
+            EXPECT_NE(first_lit(380, 414, 576, 446), "") << "the fight row is drawn";
         }
     }
 }
@@ -75,9 +73,11 @@ TEST_F(PracticeScreenTest, ResultPanelTextsStayInsideItsFrame) {
         {"practice run watched", 10, true, "broken"},
         {"whole fight watched", -1, true, "left"},
         {"recording ran out", 10, true, "survived", true},
+        {"practice run survived", 10, false, "survived"},
+        {"whole fight cleared", -1, true, "cleared"},
     };
-    for (int lang : {0, 1}) {
-        language(lang);
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang)) << lang;
         for (const Case& c : cases) {
             Practice_SetActive(true);
             practice_run* r = Practice_Run();
@@ -90,9 +90,10 @@ TEST_F(PracticeScreenTest, ResultPanelTextsStayInsideItsFrame) {
             r->has_replay = true;
             r->replay.result = c.recorded;
             r->result = heavy;
+            r->result.survived = std::string(c.recorded) != "broken";
             r->ran_out = c.ran_out ? 1 : 0;
             open_practice();
-            SCOPED_TRACE(std::string(c.what) + ", language " + std::to_string(lang));
+            SCOPED_TRACE(std::string(c.what) + ", " + lang);
             // The frame: white at its edge; outside it nothing (no frozen screen here), inside it a
             // black band that no text touches.
             EXPECT_TRUE(lit(115, 200) && lit(524, 200) && lit(300, 59) && lit(300, 424));

@@ -142,4 +142,31 @@ TEST_F(SaveTest, BoxMovesItemsBothWaysAndKeepsRowsInRange) {
     EXPECT_EQ(player->_moveable_box, 1);
 }
 
+// Long names, a huge play time and both states of the screen stay inside its frame, in every
+// shipped language.
+TEST_F(SaveTest, EveryTextStaysInsideTheFrame) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "WWWWWW");
+        Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_NAME, "WWWWWW");
+        Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_TIME, 1e12);
+        Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_TIME, 1e12);
+        Player_SetLv(20);
+        ui_save* u = bw::instance_create<ui_save>(0, 0);
+        frame();
+        for (int state = 0; state < 2; ++state) {
+            size_t typers = 0;
+            bw::with_each<text_typer>([&](text_typer* t) {
+                ++typers;
+                for (const std::string& o : bwtest::rows_outside(*t, {114, 124, 526, 286}))
+                    ADD_FAILURE() << lang << ", state " << state << ": " << o;
+            });
+            EXPECT_GE(typers, 5u);
+            press('Z');  // saves: the summary turns yellow
+        }
+        EXPECT_EQ(bw::instance_number<ui_save>(), 0);
+        EXPECT_NE(u, nullptr);
+    }
+}
+
 }  // namespace

@@ -145,7 +145,8 @@ TEST_F(Turns57Test, Turn6SystemMessageIsAFreeTyperAndTheTimelineRunsOn) {
         if (y->x == 390 && y->y == 120) typer = y;
     });
     ASSERT_NE(typer, nullptr);
-    const char* const* lines = Turn6_SystemLines();
+    const std::vector<std::string> lines = Turn6_SystemLines();
+    ASSERT_EQ(lines.size(), 4u);
     size_t from = 0;
     for (int k = 0; k < 4; ++k) {
         const size_t at_line = typer->text.find(lines[k], from);
