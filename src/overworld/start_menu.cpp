@@ -187,7 +187,7 @@ void menu::rebuild() {
             _inst_instruction = make_text(170, 40, Lang_GetString("menu.instruction"));
             _inst_begin = make_text(170, 344, Lang_GetString("menu.begin"));
             _inst_settings = make_text(170, 384, Lang_GetString("menu.first.settings"));
-            _inst_practice = make_text(170, 414, Lang_GetString("practice.title", "Practice"));
+            _inst_practice = make_text(170, 414, Lang_GetString("menu.first.practice", "Practice"));
         } else {
             Flag_Load(FLAG_TYPE_INFO);
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
