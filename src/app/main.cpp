@@ -15,6 +15,7 @@
 #include "app/boot.h"
 #include "boss/practice.h"
 #include "core/replay.h"
+#include "core/game_settings.h"
 #include "gfx/image.h"
 #include "platform/audio_device.h"
 #include "platform/window.h"
@@ -266,15 +267,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The player's settings hold before the first frame, headless too.
+    Settings_Load();
+
     bw::platform::Window window;
     bw::platform::AudioDevice audio;
     if (!o.headless) {
         std::string err;
-        if (!window.open(640, 480, "Bramblewick", &err)) {
+        const int scale = std::max(1, Settings().scale);
+        if (!window.open(640 * scale, 480 * scale, "Bramblewick", &err)) {
             std::fprintf(stderr, "bramblewick: %s\n", err.c_str());
             return 1;
         }
         if (!audio.open(&err)) std::fprintf(stderr, "bramblewick: no sound (%s)\n", err.c_str());
+        int dw = 0, dh = 0;
+        window.display_size(dw, dh);
+        Settings_SetDisplaySize(dw, dh);
     }
 
     bw::Runtime& rt = bw::rt();
@@ -326,12 +334,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "bramblewick: screenshot %s: %s\n", it->second.c_str(), err.c_str());
         }
         if (!o.headless) {
-            if (rt.fullscreen_changed) {
-                window.set_fullscreen(rt.fullscreen);
-                rt.fullscreen_changed = false;
-            }
+            // The border and the window scale set the size, F4 and the settings fullscreen.
+            rt.fullscreen_changed = false;
+            const int scale = std::max(1, rt.window_scale);
+            window.follow_size(rt.window_w * scale, rt.window_h * scale, rt.fullscreen);
             window.present(rt.present_image());
-            window.wait_frame(rt.game_speed());
+            window.wait_frame(Settings_FrameRate());
             ++fps_frames;
             auto now = std::chrono::steady_clock::now();
             double secs = std::chrono::duration<double>(now - fps_t0).count();

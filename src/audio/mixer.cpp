@@ -232,12 +232,13 @@ void Mixer::render(float* out, int frames) {
         const float* d = s.samples.data();
         const bool stereo = s.channels == 2;
         const bool flat = !v.gain.running() && !ag.running();
-        const double flat_gain = v.gain.at() * ag.at();
+        const double group = s.music ? music_ : sound_;
+        const double flat_gain = v.gain.at() * ag.at() * group;
         for (int i = 0; i < frames; ++i) {
             int64_t idx = v.pos >> 32;
             double f = double(v.pos & (kOne - 1)) * kInvOne;
             int64_t nx = idx + 1 < n ? idx + 1 : (v.loop ? 0 : -1);
-            double g = flat ? flat_gain : v.gain.at(i) * ag.at(i);
+            double g = flat ? flat_gain : v.gain.at(i) * ag.at(i) * group;
             if (stereo) {
                 double l0 = d[idx * 2], r0 = d[idx * 2 + 1];
                 double l1 = nx >= 0 ? d[nx * 2] : 0.0, r1 = nx >= 0 ? d[nx * 2 + 1] : 0.0;

@@ -23,6 +23,7 @@ struct Sound {
     int id = -1;
     int channels = 1;            // 1 = mono, 2 = stereo (interleaved L, R)
     std::vector<float> samples;  // PCM at kSampleRate
+    bool music = false;          // heard through the music gain, else through the sound gain
 
     int64_t frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
     double seconds() const { return double(frames()) / kSampleRate; }
@@ -93,6 +94,13 @@ public:
     void set_master_gain(double g) { master_ = g < 0 ? 0 : g; }
     double master_gain() const { return master_; }
 
+    // The player's two volumes: every music asset is heard times the music gain, every other
+    // sound times the sound gain (not ramped; 1 changes nothing).
+    void set_music_gain(double g) { music_ = g < 0 ? 0 : g; }
+    double music_gain() const { return music_; }
+    void set_sound_gain(double g) { sound_ = g < 0 ? 0 : g; }
+    double sound_gain() const { return sound_; }
+
     int voice_count() const { return int(voices_.size()); }
     int max_voices() const { return max_voices_; }
     std::vector<int> handles() const;
@@ -135,6 +143,7 @@ private:
     std::vector<Voice> voices_;  // in start order
     int next_handle_ = kFirstHandle;
     double master_ = 1.0;
+    double music_ = 1.0, sound_ = 1.0;
     int64_t elapsed_ = 0;
 };
 

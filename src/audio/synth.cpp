@@ -755,6 +755,7 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
             jobs[i].read = true;
             jobs[i].sound =
                 synthesize(ss.str(), files[i].stem().string(), files[i].filename().string(), jobs[i].warnings);
+            jobs[i].sound.music = files[i].extension() == ".mus";
         }
     };
     unsigned n = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size()));

@@ -7,6 +7,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
 #include "core/fight_globals.h"
+#include "core/game_settings.h"
 #include "core/player.h"
 #include "core/world.h"
 #include "gfx/canvas.h"
@@ -168,7 +169,39 @@ void battle_bone::draw_parts() {
             if (first) c.draw_sprite(*first, 0, x, y, 1, 1, 0, col, image_alpha);
             if (second) c.draw_sprite(*second, 0, x, y + 14 + size, 1, -1, 0, col, image_alpha);
         }
+        if (mode == BATTLE_BONE_MODE_WHITE || !Battle_BoneMarksOn()) return;
+        // The groove down the middle of the shaft: dots for blue, a line for orange.
+        const bool blue = mode == BATTLE_BONE_MODE_BLUE;
+        c.set_colour(0);
+        for (double t = 12; t <= size - 2; t += blue ? 6 : 1) {
+            if (horizontal()) c.draw_rectangle(x + t, y - 1, x + t + (blue ? 1 : 0), y);
+            else c.draw_rectangle(x - 1, y + t, x, y + t + (blue ? 1 : 0));
+        }
+        c.set_colour(col);
     });
+}
+
+bool Battle_BoneMarksOn() { return Settings().bone_marks; }
+
+const bw::gfx::Sprite* Battle_BoneMarkSprite(bool blue) {
+    // The groove runs down the shaft's two middle columns (rows 4..15 of the picture).
+    static const auto make = [](bool dots) {
+        bw::gfx::Sprite s;
+        s.name = dots ? "bone_mark_dots" : "bone_mark_line";
+        s.width = 8;
+        s.height = 20;
+        s.xorigin = 4;
+        s.yorigin = 10;
+        bw::gfx::Image f(8, 20, 0);
+        for (int y = 4; y <= 15; ++y)
+            if (!dots || y % 3 == 1)
+                for (int x = 3; x <= 4; ++x) f.at(x, y) = 0xFF000000u;
+        s.frames.push_back(std::move(f));
+        s.compute_bbox_from_alpha();
+        return s;
+    };
+    static const bw::gfx::Sprite dots = make(true), line = make(false);
+    return blue ? &dots : &line;
 }
 
 bool battle_bone::touches_proxy() const {

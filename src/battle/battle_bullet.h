@@ -132,3 +132,11 @@ void Battle_BoneWallRightBack();
 
 // The hit proxy's type, or -1 while none is registered.
 int battle_hit_proxy_type();
+
+// Bone marks (a setting): blue bones carry a dotted groove, orange ones a solid groove, so they
+// read apart without their colours. The mark of the 8 x 20 boss bone picture (origin 4, 10), drawn
+// with the bone's own transform; null for white and grey bones or while the setting is off.
+namespace bw::gfx { struct Sprite; }
+const bw::gfx::Sprite* Battle_BoneMarkSprite(bool blue);
+bool Battle_BoneMarksOn();
+

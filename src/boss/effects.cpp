@@ -137,6 +137,9 @@ void vesk_bone::on_draw() {
     Battle_DrawIntoBoard([&](bw::gfx::Canvas& c) {
         c.draw_sprite(*s, int(image_index), x, y, image_xscale, image_yscale, image_angle, colour_of(mode2),
                       image_alpha);
+        if ((mode2 == VESK_BONE_BLUE || mode2 == VESK_BONE_ORANGE) && Battle_BoneMarksOn())
+            c.draw_sprite(*Battle_BoneMarkSprite(mode2 == VESK_BONE_BLUE), 0, x, y, image_xscale, image_yscale,
+                          image_angle, 0xFFFFFF, image_alpha);
     });
 }
 

@@ -37,6 +37,10 @@ constexpr int kFontPx = 16;
 double face_scale(double scale) { return scale >= 2 ? scale / 2 : 1; }
 
 bw::gfx::Font* title_font() { return PixelFont("font_title", kFontPx); }
+// The pages' own face: the smallest bitmap CJK face that carries every character they use, drawn
+// at the layout's own scales (body 1, titles 2), so the 15-pixel line pitch leaves air.
+constexpr int kPageFontPx = 12;
+bw::gfx::Font* page_font() { return PixelFont("font_page", kPageFontPx, "fonts/wenquanyi_9pt.pcf"); }
 
 bool confirm_pressed() {
     // The bound confirm input once the input map offers it; its two default keys until then.
@@ -52,15 +56,16 @@ bool inside(double mx, double my, double l, double t, double r, double b) {
     return mx >= l && mx <= r && my >= t && my <= b;
 }
 
-// Text in the title font; `fade` runs the colour down to white at the bottom.
+// Text in the title font (or, with `page`, the pages' small face at the scale as given); `fade`
+// runs the colour down to white at the bottom.
 void text(bw::gfx::Canvas& c, double x, double y, const std::string& s, uint32_t col, double scale = 2,
-          bool centred = false, bool fade = false) {
-    bw::gfx::Font* f = title_font();
+          bool centred = false, bool fade = false, bool page = false) {
+    bw::gfx::Font* f = page ? page_font() : title_font();
     if (!f) return;
     c.set_halign(centred ? bw::gfx::HAlign::centre : bw::gfx::HAlign::left);
     c.set_valign(bw::gfx::VAlign::top);
     const uint32_t bottom = fade ? kWhite : col;
-    const double k = face_scale(scale);
+    const double k = page ? scale : face_scale(scale);
     c.draw_text_ext(*f, x, y, s, k, k, 0, col, col, bottom, bottom, 1);
     c.set_halign(bw::gfx::HAlign::left);
 }
@@ -95,6 +100,7 @@ void logo::on_create() {
     xz1 = xz2 = xz3 = xz4 = xz5 = 0;
     yyyy = 520;
     title_font();
+    page_font();
 }
 
 void logo::on_alarm(int timer) {
@@ -190,7 +196,7 @@ void logo::on_draw() {
     if (nd == 0 || nd == 1 || nd == 2) {
         text(c, 400, 95, T("title.difficulty." + std::to_string(int(nd))), Logo_DifficultyColour(int(nd)), 2, false, true);
         const double cleared = nd == 0 ? nd0 : nd == 1 ? nd1 : nd2;
-        if (cleared == 1) text(c, 400, 120, T("title.cleared"), kYellow, 1, false, true);
+        if (cleared == 1) text(c, 400, 120, T("title.cleared"), kYellow, 1, false, true, true);
     }
     text(c, 480, 85, T("title.up"), xz1 == 1 ? kYellow : kWhite);
     text(c, 480, 105, T("title.down"), xz1 == 2 ? kYellow : kWhite);
@@ -208,15 +214,18 @@ void logo::on_draw() {
     c.draw_rectangle(320 - xx, yyyy - 200, 320 + xx, yyyy + 200);
     c.set_colour(kWhite);
     if (set == 2) {
-        text(c, 320, yyyy - 150, T("title.notes.title"), kWhite, 2, true);
+        text(c, 320, yyyy - 150, T("title.notes.title"), kWhite, 2, true, false, true);
         const std::vector<std::string> notes = Lang_GetList("title.notes");
-        for (size_t i = 0; i < notes.size(); ++i) text(c, 320, yyyy - 105 + 15 * double(i), notes[i], kWhite, 1, true);
+        for (size_t i = 0; i < notes.size(); ++i)
+            text(c, 320, yyyy - 105 + 15 * double(i), notes[i], kWhite, 1, true, false, true);
     } else if (set == 3) {
-        text(c, 320, yyyy - 150, T("title.credits.title"), kWhite, 2, true);
+        text(c, 320, yyyy - 150, T("title.credits.title"), kWhite, 2, true, false, true);
         const std::vector<std::string> roles = Lang_GetList("title.credits.role");
         const std::vector<std::string> closing = Lang_GetList("title.credits.closing");
-        for (size_t i = 0; i < roles.size(); ++i) text(c, 320, yyyy - 105 + 15 * double(i), roles[i], kWhite, 1, true);
-        for (size_t i = 0; i < closing.size(); ++i) text(c, 320, yyyy + 15 * double(i), closing[i], kWhite, 1, true);
+        for (size_t i = 0; i < roles.size(); ++i)
+            text(c, 320, yyyy - 105 + 15 * double(i), roles[i], kWhite, 1, true, false, true);
+        for (size_t i = 0; i < closing.size(); ++i)
+            text(c, 320, yyyy + 15 * double(i), closing[i], kWhite, 1, true, false, true);
     }
     c.pop_target();
 

@@ -6,6 +6,7 @@
 #include "core/encounter.h"
 #include "core/fight_globals.h"
 #include "core/flag.h"
+#include "core/game_settings.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
 #include "core/replay.h"
@@ -59,12 +60,16 @@ void world::on_game_start() {
     Input_Bind(INPUT_DOWN, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadDown);
     Input_Bind(INPUT_LEFT, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadLeft);
     Input_Bind(INPUT_RIGHT, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadRight);
+    // The player's own controls, volumes and window replace the defaults they changed.
+    Settings_ApplyAll();
 
     Lang_Init();
     Lang_LoadList();
-    Lang_LoadString(0);
-    Lang_LoadSprite(0);
-    Lang_LoadFont(0);
+    // The language the player chose, else the first listed.
+    const int lang = Settings_LanguageIndex();
+    Lang_LoadString(lang);
+    Lang_LoadSprite(lang);
+    Lang_LoadFont(lang);
 
     Flag_Init();
     Encounter_Init();
@@ -77,6 +82,7 @@ void world::on_game_start() {
                             static_cast<bw::Instance*>(bw::instance_create<border>(0, 0, 0)),
                             static_cast<bw::Instance*>(bw::instance_create<closed_captions>(0, 0, 0))})
         if (s) s->persistent = true;
+    Settings_ApplyWindow();  // now that the border service exists
 
     // The camera presents the frame itself.
     bw::rt().set_present_image(nullptr);
@@ -140,11 +146,22 @@ void world::on_step() {
         !bw::keyboard_check(bw::vk::control) && !bw::keyboard_check(bw::vk::shift)) {
         bw::rt().fullscreen = !bw::rt().fullscreen;
         bw::rt().fullscreen_changed = true;
+        Settings().fullscreen = bw::rt().fullscreen;
+        Settings_Save();
+    }
+
+    // Holding Escape about a second ends the game. The end comes after this frame's handlers,
+    // so a save written in this frame is complete.
+    if (bw::keyboard_check(bw::vk::escape)) {
+        if (++_escape_held == kEscapeQuitFrames) bw::rt().game_end();
+    } else {
+        _escape_held = 0;
     }
 
     if (bw::keyboard_check_pressed(bw::vk::backspace)) mbk += 1;
     if (mbk == 1) {
-        bw::instance_create<Mobilekey>(0, 0, depth - 1);
+        // The overlay lives from one Backspace to the next, across rooms.
+        if (Mobilekey* m = bw::instance_create<Mobilekey>(0, 0, depth - 1)) m->persistent = true;
         mbk = 2;
         CC_Add(Lang_GetString("caption.touch.on"));
     }
@@ -154,6 +171,8 @@ void world::on_step() {
         mbk = 0;
     }
 }
+
+void world::on_draw_gui() { Settings_DrawSpeedMark(); }
 
 void world::on_room_start() {
     const int r = bw::rt().room();

@@ -9,11 +9,15 @@ public:
     double _time = 0;
     double _frame_skip = 0;
     double mbk = 0;
+    int _escape_held = 0;  // frames Escape has been held
+
+    static constexpr int kEscapeQuitFrames = 60;
 
     void on_create() override;
     void on_game_start() override;
     void on_step() override;
     void on_room_start() override;
+    void on_draw_gui() override;
     void on_game_end() override;
 };
 

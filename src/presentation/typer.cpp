@@ -325,7 +325,9 @@ void text_typer::place_char() {
     }
     double adv = 0;
     if (spr) adv = spr->width;
-    else if (font && cp != 0) adv = font->advance(cp == U'\u3000' ? U' ' : cp);
+    // An ideographic space typed as itself (space skipping off) keeps its own full width; the
+    // skipping path hands it over as an ordinary space.
+    else if (font && cp != 0) adv = font->advance(cp);
     _char_x += (adv + fs.space_x + _space_x) * fs.scale_x * _scale_x;
     if (_char_x > width) width = _char_x;
 }

@@ -156,7 +156,8 @@ public:
     void set_present_image(const gfx::Image* img) { present_ = img; }
     bool fullscreen = false;
     bool fullscreen_changed = false;  // backends apply and clear it
-    int window_w = 640, window_h = 480;
+    int window_w = 640, window_h = 480;  // the layout's window size (960 x 540 with the border)
+    int window_scale = 1;                 // the window is window_w x window_h times this
 
     // Sound: one mixer for the run; the backend pulls from it (or advances it when silent).
     audio::Mixer& mixer() { return mixer_; }

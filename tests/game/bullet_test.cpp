@@ -8,6 +8,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
 #include "boss/effects.h"
+#include "core/game_settings.h"
 
 BW_REGISTER(test_quiet_enemy, battle_enemy) {}
 
@@ -288,3 +289,30 @@ TEST_F(BulletTest, BoneWallHurtsOnlyDuringATurnAndBlinksItsBox) {
 }
 
 }  // namespace
+
+// With bone marks on, blue and orange bones carry black grooves inside the shaft (dots for blue, a
+// line for orange) and white ones none; with them off nothing differs, and the hit box never does.
+TEST_F(BulletTest, BoneMarksDrawInsideTheShaftOnlyWhenOn) {
+    enter_turn();
+    place_soul(320, 380);  // out of the way
+    auto black_in_shaft = [&](int mode, bool on) {
+        Settings().bone_marks = on;
+        Battle_MakeBoneV(300, 270, 60, 0, 0, 0, mode, 0, 1);
+        frame();
+        const bw::gfx::Image& img = bw::rt().game_image();
+        int black = 0;
+        for (int y = 282; y <= 328; ++y)
+            for (int x = 297; x <= 302; ++x) black += (img.at(x, y) & 0xFFFFFFu) == 0;
+        bw::instance_destroy_all(bw::type_id<battle_bullet>());
+        Settings().bone_marks = false;
+        return black;
+    };
+    EXPECT_EQ(black_in_shaft(BATTLE_BONE_MODE_BLUE, false), 0);
+    EXPECT_EQ(black_in_shaft(BATTLE_BONE_MODE_ORANGE, false), 0);
+    EXPECT_EQ(black_in_shaft(BATTLE_BONE_MODE_WHITE, true), 0);
+    const int dots = black_in_shaft(BATTLE_BONE_MODE_BLUE, true);
+    const int line = black_in_shaft(BATTLE_BONE_MODE_ORANGE, true);
+    EXPECT_GT(dots, 0);
+    EXPECT_GT(line, 2 * dots);  // a solid groove against a dotted one
+    EXPECT_LT(line, 47 * 6 / 2);  // the groove is inside the shaft, which stays coloured around it
+}

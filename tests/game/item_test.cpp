@@ -304,3 +304,11 @@ TEST_F(ItemTest, UseTextsFitTheBattleBox) {
         }
     }
 }
+
+// Oskel's one joke line is typed on one line.
+TEST_F(ItemTest, OskelJokeIsOneLine) {
+    const std::string text = use("item_oskel");
+    EXPECT_EQ(text.find('&'), std::string::npos) << text;
+    EXPECT_NE(text.find("Oskel"), std::string::npos);
+}
+
