@@ -32,7 +32,8 @@ for lang in 0 1; do
         --trace "$work/$name.1.json" > /dev/null
     result=$(panels "$work/$name.1.json" | head -1)
     [ -n "$result" ] || { echo "the turn-3 run never reached its result panel" >&2; exit 1; }
-    # The run's own keys (none left over for the panel), then on the result panel down to Watch, confirm.
+    # (The battle's last frames are drawn too: headless, only a drawn frame leaves the panel its
+    # frozen battle screen.) The run's own keys (none left over for the panel), then on the result panel down to Watch, confirm.
     { awk -v r="$result" '$1 < r' "$work/run.txt"; for k in 1 2 3; do echo "$((result + 10 * k)) press DOWN"; done
       echo "$((result + 40)) press Z"; } > "$work/watch.txt"
     "$bin" --headless --frames $((2 * result + 200)) --workdir "$work/$name.2" --input "$work/watch.txt" \
@@ -40,9 +41,10 @@ for lang in 0 1; do
     watched=$(panels "$work/$name.2.json" | sed -n 2p)
     [ -n "$watched" ] || { echo "the watched run never reached its result panel" >&2; exit 1; }
     "$bin" --headless --frames $((watched + 20)) --workdir "$work/$name" --input "$work/watch.txt" --console "$work/lang.txt" \
-        --screenshot "95:$out/menu_$name.png" --screenshot "125:$out/list_$name.png" \
+        --screenshot "95:$out/menu_$name.png" --screenshot "105:$out/list_$name.png" \
         --screenshot "$((result + 5)):$out/result_$name.png" --screenshot "$((result + 500)):$out/watch_$name.png" \
-        --screenshot "$((watched + 10)):$out/result_watched_$name.png" > /dev/null
+        --screenshot "$((watched + 10)):$out/result_watched_$name.png" \
+        --screenshot "$((result - 1)):$work/last.png" --screenshot "$((watched - 1)):$work/last.png" > /dev/null
     { cat "$work/lang.txt"; echo '@5 Encounter_Start 0'; } > "$work/fight.txt"
     "$bin" --headless --frames 320 --workdir "$work/$name" --console "$work/fight.txt" --input <(echo '300 press F2') > /dev/null
     "$bin" --headless --frames 200 --workdir "$work/$name" --input "$work/list.txt" --console "$work/lang.txt" \

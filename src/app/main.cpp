@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -12,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "app/boot.h"
 #include "boss/practice.h"
 #include "core/replay.h"
+#include "audio/wav.h"
 #include "core/game_settings.h"
 #include "gfx/image.h"
 #include "platform/audio_device.h"
@@ -29,7 +33,7 @@ namespace {
 
 const char* kUsage =
     "usage: bramblewick [--headless] [--frames N] [--workdir DIR] [--seed N] [--input FILE] "
-    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--replay FILE]";
+    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH] [--replay FILE]";
 
 struct Options {
     bool headless = false;
@@ -42,6 +46,8 @@ struct Options {
     std::multimap<long long, std::string> screenshots;
     std::string trace;
     bool stats = false;
+    bool draw_all = false;
+    std::string audio;
     std::string replay;
 };
 
@@ -70,6 +76,12 @@ int parse_args(int argc, char** argv, Options& o) {
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--stats") o.stats = true;
+        else if (a == "--draw-all") o.draw_all = true;
+        else if (a == "--audio") {
+            const char* v = need("PATH");
+            if (!v || !*v) return usage("--audio needs a file");
+            o.audio = v;
+        }
         else if (a == "--frames") {
             const char* v = need("N");
             if (!parse_count(v, o.frames) || o.frames < 1) return usage("--frames needs a positive whole number");
@@ -113,6 +125,7 @@ int parse_args(int argc, char** argv, Options& o) {
             return usage("unknown argument '" + a + "'");
         }
     }
+    if (!o.audio.empty() && !o.headless) return usage("--audio writes what a headless run plays; add --headless");
     return -1;
 }
 
@@ -192,9 +205,26 @@ std::string json_value(const bw::value& v) {
     return bw::real_to_text(d);
 }
 
+// CPU time of the calling thread, ms: unlike the wall clock it leaves out the time the thread
+// waited for a core, so frame costs stay comparable on a busy machine.
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Stats {
-    std::vector<double> step, draw;
-    void add(const bw::FrameCost& c) { step.push_back(c.step_ms); draw.push_back(c.draw_ms); }
+    std::vector<double> step, draw, cpu;
+    std::vector<bw::value> turn;
+    long long rasterised = 0;
+    double startup_ms = 0;
+    void add(const bw::FrameCost& c, double cpu_ms, bw::value t) {
+        cpu.push_back(cpu_ms);
+        step.push_back(c.step_ms);
+        draw.push_back(c.draw_ms);
+        turn.push_back(std::move(t));
+        rasterised += c.rasterised;
+    }
     static void line(const char* what, std::vector<double> v) {
         if (v.empty()) return;
         double sum = 0;
@@ -204,12 +234,42 @@ struct Stats {
         std::fprintf(stderr, "%s: mean %.3f ms, p99 %.3f ms, max %.3f ms (%zu frames)\n", what, sum / double(v.size()), p99,
                      v.back(), v.size());
     }
-    void report() const { line("step", step); line("draw", draw); }
+    // Median, p99 and worst of one cost a frame, and the five worst frames with their turn.
+    void frames(const char* what, const std::vector<double>& cost) const {
+        if (cost.empty()) return;
+        std::vector<double> v = cost;
+        std::sort(v.begin(), v.end());
+        const double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
+        std::fprintf(stderr, "%s: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what, v[v.size() / 2], p99, v.back());
+        std::vector<size_t> order(cost.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const size_t k = std::min<size_t>(5, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
+                          [&](size_t a, size_t b) { return cost[a] > cost[b]; });
+        std::fprintf(stderr, "worst frames (%s):", what);
+        for (size_t i = 0; i < k; ++i)
+            std::fprintf(stderr, " %zu (%.3f ms, turn %s)", order[i] + 1, cost[order[i]], turn[order[i]].to_string().c_str());
+        std::fprintf(stderr, "\n");
+    }
+    void report() const {
+        line("step", step);
+        line("draw", draw);
+        std::vector<double> whole(step.size());
+        for (size_t i = 0; i < step.size(); ++i) whole[i] = step[i] + draw[i];
+        frames("frame", whole);
+        frames("frame CPU", cpu);
+        std::fprintf(stderr, "rasterised: %lld of %zu frames\n", rasterised, step.size());
+        std::fprintf(stderr, "start-up: %.1f ms to the end of frame 1\n", startup_ms);
+        struct rusage ru {};
+        getrusage(RUSAGE_SELF, &ru);
+        std::fprintf(stderr, "peak RSS: %.1f MB\n", double(ru.ru_maxrss) / 1024.0);
+    }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto t_main = std::chrono::steady_clock::now();
     Options o;
     if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
 
@@ -292,6 +352,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    bw::audio::WavStream wav;
+    std::vector<float> pcm;
+    if (!o.audio.empty()) {
+        if (!wav.open(o.audio, 2)) {
+            std::fprintf(stderr, "bramblewick: cannot write audio '%s'\n", o.audio.c_str());
+            return 1;
+        }
+        pcm.assign(800 * 2, 0.0f);
+        wav.write(pcm.data(), 800);  // frame 0: nothing has played yet
+    }
+    auto turn_now = [&rt]() -> bw::value {  // the battle adds its trace keys once it starts
+        for (const auto& [k, get] : rt.trace_keys())
+            if (k == "turn") return get();
+        return bw::value(-1.0);
+    };
+
     Stats stats;
     std::vector<bw::InputEvent> events;
     bool quit = false;
@@ -304,10 +380,20 @@ int main(int argc, char** argv) {
         if (auto it = script.find(int(frame)); it != script.end()) events = it->second;
         if (!o.headless) window.poll(events, quit);
         console.set_frame(frame);
+        // Headless frames that no screenshot shows run their draw handlers without rasterising (a
+        // playback's screenshots count its recording's frames).
+        long long pre_offset = 0;
+        if (!o.replay.empty()) Practice_TraceFrameOffset(pre_offset);
+        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame + pre_offset));
+        const double cpu0 = o.stats ? thread_cpu_ms() : 0;
         rt.run_frame(events);
-        stats.add(rt.last_cost());
+        stats.add(rt.last_cost(), o.stats ? thread_cpu_ms() - cpu0 : 0, o.stats ? turn_now() : bw::value());
+        if (frame == 1) stats.startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_main).count();
 
-        if (o.headless || !audio.is_open()) rt.mixer().advance(800);
+        if (wav.is_open()) {
+            rt.mixer().render(pcm.data(), 800);
+            wav.write(pcm.data(), 800);
+        } else if (o.headless || !audio.is_open()) rt.mixer().advance(800);
         else audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
 
         // A playback numbers its frames as the run that made it did, from its first battle frame on.
@@ -352,6 +438,10 @@ int main(int argc, char** argv) {
         if (o.frames > 0 && shown >= o.frames) break;
     }
     rt.shutdown();
+    if (wav.is_open() && !wav.close()) {
+        std::fprintf(stderr, "bramblewick: cannot write audio '%s'\n", o.audio.c_str());
+        return 1;
+    }
     if (o.stats) stats.report();
     std::fflush(stdout);
     if (!Practice_PlaybackMismatch().empty()) {

@@ -266,8 +266,6 @@ uint32_t mix(uint32_t src, uint32_t dst, int a) {
 void battle_board_fk::on_create() {
     if (battle_board* b = Battle_Board()) depth = b->depth - kPanelAboveBoard;
     else depth = -600 - kPanelAboveBoard;
-    bm = std::make_unique<bw::gfx::Image>(kSurfaceW, kSurfaceH, 0u);
-    _layer = std::make_unique<bw::gfx::Image>(kSurfaceW, kSurfaceH, 0u);
 }
 
 void battle_board_fk::on_end_step() {
@@ -277,8 +275,9 @@ void battle_board_fk::on_end_step() {
 }
 
 void battle_board_fk::on_draw() {
+    if (!bw::gfx::rasterising()) return;  // pixels only, no state: nothing to do for an unseen frame
     const bw::gfx::Sprite* spr = bw::Assets::get().sprite(sprite_index);
-    if (!spr || !bm || !_layer || image_alpha <= 0) return;
+    if (!spr || image_alpha <= 0) return;
     bw::gfx::Canvas& c = bw::rt().canvas();
     bw::gfx::Image& screen = c.target();
     if (screen.w != kSurfaceW || screen.h != kSurfaceH) return;
@@ -310,8 +309,12 @@ void battle_board_fk::on_draw() {
     const PixRect w = intersect(area, sprite_rect(*spr, *this, vx, vy));
     if (w.empty()) return;
 
-    clear_rect(*bm, w);
-    c.push_target(bm.get());
+    // The mask and the sprite before the mask cuts it. Panels draw one after another, each
+    // clearing the rectangle it uses first, so they all share one pair: nine panels made in one
+    // frame no longer allocate (and fault in) eighteen screens of memory.
+    static bw::gfx::Image mask(kSurfaceW, kSurfaceH, 0u), layer(kSurfaceW, kSurfaceH, 0u);
+    clear_rect(mask, w);
+    c.push_target(&mask);
     c.set_clip(w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0);
     c.set_view(vx, vy, kSurfaceW, kSurfaceH);
     c.set_colour(0xFFFFFF);
@@ -325,8 +328,8 @@ void battle_board_fk::on_draw() {
     }
     c.pop_target();
 
-    clear_rect(*_layer, w);
-    c.push_target(_layer.get());
+    clear_rect(layer, w);
+    c.push_target(&layer);
     c.set_clip(w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0);
     c.set_view(vx, vy, kSurfaceW, kSurfaceH);
     c.draw_sprite(*spr, int(image_index), x, y, image_xscale, image_yscale, image_angle,
@@ -338,19 +341,14 @@ void battle_board_fk::on_draw() {
     // under it show through in proportion.
     const int a = int(std::lround(std::clamp(image_alpha, 0.0, 1.0) * 256));
     for (int py = w.y0; py < w.y1; ++py) {
-        const uint32_t* m = &bm->at(0, py);
-        const uint32_t* l = &_layer->at(0, py);
+        const uint32_t* m = &mask.at(0, py);
+        const uint32_t* l = &layer.at(0, py);
         uint32_t* out = &screen.at(0, py);
         for (int px = w.x0; px < w.x1; ++px) {
             if (!(m[px] >> 24) || !(l[px] >> 24)) continue;
             out[px] = a >= 256 ? (l[px] | 0xFF000000u) : mix(l[px], out[px], a);
         }
     }
-}
-
-void battle_board_fk::on_cleanup() {
-    bm.reset();
-    _layer.reset();
 }
 
 BW_REGISTER(block_up, bw::Instance) {}

@@ -73,13 +73,8 @@ int Battle_SetBoardSize(const bw::value& up, const bw::value& down, const bw::va
 // replace what lies below, mixed with it by `image_alpha` when that is below 1.
 class battle_board_fk : public bw::Instance {
 public:
-    std::unique_ptr<bw::gfx::Image> bm;  // the mask: alpha set inside the region
     void on_create() override;
     // A panel given a depth that would put it under the board is drawn just above it instead.
     void on_end_step() override;
     void on_draw() override;
-    void on_cleanup() override;
-
-private:
-    std::unique_ptr<bw::gfx::Image> _layer;  // the sprite before the mask cuts it
 };

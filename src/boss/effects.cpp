@@ -261,6 +261,7 @@ void battle_board_yuan::on_draw() {
     c.reset_state();
 
     // The board surface, shown through the round mask. The screen follows the view, shake included.
+    if (!bw::gfx::rasterising()) return;
     bw::gfx::Image* surface = Battle_GetBoardSurface();
     bw::gfx::Image* screen = screen_target();
     if (!surface || !screen || !bm) return;
@@ -363,7 +364,7 @@ void texiao_pm::on_cleanup() { bm.reset(); }
 
 void texiao_pm::on_draw() {
     bw::gfx::Image* screen = screen_target();
-    if (!screen) return;
+    if (!screen || !bw::gfx::rasterising()) return;
     if (!bm) bm = std::make_unique<bw::gfx::Image>(kScreenW, kScreenH, 0u);
     bm->clear(0u);
     const int ox = int(std::lround(xx)), oy = int(std::lround(yy));
@@ -379,7 +380,7 @@ void texiao_pm::on_draw() {
 // ---- wave ----------------------------------------------------------------------------------
 
 void texiao_sbw::on_draw() {
-    if (bw::gfx::Image* screen = screen_target()) {
+    if (bw::gfx::Image* screen = screen_target(); screen && bw::gfx::rasterising()) {
         const bw::gfx::Image copy = *screen;
         for (int i = 0; i <= kScreenH; i += 4) {
             const int shift = int(std::lround(std::sin(10 * time + i) * fd));

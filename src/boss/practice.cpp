@@ -32,6 +32,7 @@
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/base64.h"
+#include "runtime/random.h"
 
 BW_REGISTER(battle_session, bw::Instance) {
     f.add("frames", &battle_session::frames).add("set_up", &battle_session::set_up);
@@ -353,8 +354,15 @@ void battle_session::on_create() {
     if (!Demo_IsRecording() && !Demo_IsPlaying() && boss_fight()) {
         Demo_ClearInput();
         for (int i : Replay_Inputs()) Demo_AddInput(i);
-        Demo_StartRecording();  // seeds the generator afresh and keeps the seed
-        if (demo_recorder* rec = bw::instance_first<demo_recorder>()) rec->visible = false;
+        // The run's seed is drawn from the generator, not from the clock as a console demo's is,
+        // so a headless run stays the same run under --seed.
+        const uint32_t seed = uint32_t(bw::rng().next() >> 32);
+        Demo_StartRecording();
+        if (demo_recorder* rec = bw::instance_first<demo_recorder>()) {
+            rec->visible = false;
+            rec->_seed = seed;
+            bw::rng().seed(seed);
+        }
         recording = 1;
     }
 }
@@ -487,7 +495,6 @@ void battle_session::finish(bool survived) {
         r->result = res;
         Practice_NoteResult(int(r->entry), int(r->difficulty), res);
     }
-    r->freeze = bw::rt().game_image();
     r->show_result = 1;
     bw::rt().mixer().stop_all();
     bw::rt().room_goto(bw::rt().room_find("room_practice"));
@@ -507,6 +514,11 @@ void battle_session::save_fight_replay() {
 
 void battle_session::on_room_end() {
     save_fight_replay();
+    if (ended != 0 && run()) {
+        // The battle screen as its last frame drew it; a headless frame nobody looked at left no
+        // picture to keep.
+        run()->freeze = bw::rt().last_cost().rasterised ? bw::rt().game_image() : bw::gfx::Image{};
+    }
     if (mode != "watch" || ended != 0) return;
     // A playback that leaves the battle room some other way has left its recording: practice ends
     // here, and a command-line playback with the game.

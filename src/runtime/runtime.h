@@ -39,7 +39,10 @@ struct View {
     bool mirror_x = false, mirror_y = false;
 };
 
-struct FrameCost { double step_ms = 0, draw_ms = 0; };
+struct FrameCost {
+    double step_ms = 0, draw_ms = 0;
+    bool rasterised = false;  // false: draw handlers ran, but no pixel was touched
+};
 
 // A modal overlay. While one is set, a frame reads input and runs only the overlay: no handler of
 // the game runs and nothing else is drawn, so the game stands still under it until it unsets itself.
@@ -132,7 +135,12 @@ public:
     double game_speed() const { return game_speed_; }
     void set_game_speed(double fps) { if (fps > 0) game_speed_ = fps; }
     long long frame() const { return frame_; }  // frames run so far; the current one while running
+    // Frame skip: a frame with drawing disabled runs every draw handler without rasterising,
+    // so what draw handlers do to the game stays the same; the picture keeps the last drawn frame.
     void set_draw_enabled(bool on) { draw_enabled_ = on; }
+    // Backends that need no picture of the coming frames (headless, no screenshot) switch
+    // rasterising off the same way; the default is on.
+    void set_rasterise(bool on) { rasterise_ = on; }
     bool draw_enabled() const { return draw_enabled_; }
     double fps_measured() const { return fps_measured_; }
     void set_fps_measured(double f) { fps_measured_ = f; }
@@ -173,7 +181,7 @@ private:
     void apply_pending();
     void compact();
     void step_phase();
-    void draw_phase();
+    void draw_phase(bool raster);
     void move(Instance& i);
     const std::vector<int>* family_of(int type) const;
     // The live instances of a family in creation order, into `out` (cleared first).
@@ -211,6 +219,7 @@ private:
     bool ended_ = false;
     bool started_ = false;
     bool draw_enabled_ = true;
+    bool rasterise_ = true;
     double game_speed_ = 60;
     double fps_measured_ = 60;
     long long frame_ = 0;

@@ -27,6 +27,11 @@ grep -q '"room":"room_gameover"' "$tmp/run.json" && fail "practice used the game
 cmp -s "$d/dravik.sav" "$tmp/counters.before" || fail "practice changed dravik.sav: $(tr '\n' ' ' < "$d/dravik.sav")"
 cmp -s "$d/dravikndtg.sav" "$tmp/cleared.before" || fail "practice changed dravikndtg.sav"
 
+# A run is the same run every time: its seed comes from the generator, not the clock.
+"$bin" --headless --frames 3100 --workdir "$tmp/again" --input "$tmp/in.txt" --trace "$tmp/again.json" > /dev/null ||
+    fail "second practice run exited $?"
+cmp -s "$tmp/run.json" "$tmp/again.json" || fail "two practice runs with the same keys differ"
+
 # A restart (F2) out of practice is not counted either.
 printf '10 press Z\n80 press DOWN\n90 press DOWN\n100 press Z\n110 press Z\n200 press F2\n' > "$tmp/f2.txt"
 "$bin" --headless --frames 260 --workdir "$d" --input "$tmp/f2.txt" --trace "$tmp/f2.json" > /dev/null || fail "F2 run exited $?"
