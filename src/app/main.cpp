@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 
 #include "app/boot.h"
+#include "boss/practice.h"
+#include "core/replay.h"
 #include "audio/wav.h"
 #include "core/game_settings.h"
 #include "gfx/image.h"
@@ -30,7 +32,7 @@ namespace {
 
 const char* kUsage =
     "usage: bramblewick [--headless] [--frames N] [--workdir DIR] [--seed N] [--input FILE] "
-    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH]";
+    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH] [--replay FILE]";
 
 struct Options {
     bool headless = false;
@@ -45,6 +47,7 @@ struct Options {
     bool stats = false;
     bool draw_all = false;
     std::string audio;
+    std::string replay;
 };
 
 int usage(const std::string& why) {
@@ -110,6 +113,10 @@ int parse_args(int argc, char** argv, Options& o) {
             const char* v = need("PATH");
             if (!v || !*v) return usage("--trace needs a file");
             o.trace = v;
+        } else if (a == "--replay") {
+            const char* v = need("FILE");
+            if (!v || !*v) return usage("--replay needs a file");
+            o.replay = v;
         } else if (a == "--help" || a == "-h") {
             std::printf("%s\n", kUsage);
             return 0;
@@ -223,6 +230,16 @@ int main(int argc, char** argv) {
     }
     if (o.has_seed) bw::rng().seed(o.seed);
 
+    // A replay is checked before anything opens: a damaged or foreign one is refused.
+    Replay replay;
+    if (!o.replay.empty()) {
+        std::string err;
+        if (!Replay_Load(o.replay, replay, err)) {
+            std::fprintf(stderr, "bramblewick: replay refused: %s\n", err.c_str());
+            return 2;
+        }
+    }
+
     bw::InputScript script;
     if (!o.input.empty()) {
         std::string err;
@@ -304,13 +321,17 @@ int main(int argc, char** argv) {
     auto fps_t0 = std::chrono::steady_clock::now();
     long long fps_frames = 0;
     rt.start();
+    if (!o.replay.empty()) Practice_Watch(replay, o.headless);
     for (long long frame = 1; rt.running() && !quit; ++frame) {
         events.clear();
         if (auto it = script.find(int(frame)); it != script.end()) events = it->second;
         if (!o.headless) window.poll(events, quit);
         console.set_frame(frame);
-        // Headless frames that no screenshot shows run their draw handlers without rasterising.
-        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame));
+        // Headless frames that no screenshot shows run their draw handlers without rasterising (a
+        // playback's screenshots count its recording's frames).
+        long long pre_offset = 0;
+        if (!o.replay.empty()) Practice_TraceFrameOffset(pre_offset);
+        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame + pre_offset));
         const double cpu0 = o.stats ? thread_cpu_ms() : 0;
         rt.run_frame(events);
         stats.add(rt.last_cost(), o.stats ? thread_cpu_ms() - cpu0 : 0, o.stats ? turn_now() : bw::value());
@@ -322,14 +343,24 @@ int main(int argc, char** argv) {
         } else if (o.headless || !audio.is_open()) rt.mixer().advance(800);
         else audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
 
-        if (trace) {
+        // A playback numbers its frames as the run that made it did, from its first battle frame on.
+        long long shown = frame;
+        bool traced = true;
+        if (!o.replay.empty()) {
+            long long off = 0;
+            traced = Practice_TraceFrameOffset(off);
+            shown = frame + off;
+        }
+        // It traces the frames it replays: none past the recording, nor the one that ends the game.
+        if (!o.replay.empty() && (!rt.running() || shown >= replay.start_frame + Replay_Frames(replay))) traced = false;
+        if (trace && traced) {
             const bw::RoomDef* def = rt.room_def(rt.frame_room());
-            trace << "{\"frame\":" << frame << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
+            trace << "{\"frame\":" << shown << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
                   << rt.count_all();
             for (const auto& [k, get] : rt.trace_keys()) trace << ",\"" << json_escape(k) << "\":" << json_value(get());
             trace << "}\n";
         }
-        auto range = o.screenshots.equal_range(frame);
+        auto range = o.screenshots.equal_range(shown);
         for (auto it = range.first; it != range.second; ++it) {
             std::string err;
             if (!bw::gfx::save_png(it->second, rt.game_image(), &err))
@@ -351,7 +382,7 @@ int main(int argc, char** argv) {
                 fps_t0 = now;
             }
         }
-        if (o.frames > 0 && frame >= o.frames) break;
+        if (o.frames > 0 && shown >= o.frames) break;
     }
     rt.shutdown();
     if (wav.is_open() && !wav.close()) {
@@ -360,5 +391,9 @@ int main(int argc, char** argv) {
     }
     if (o.stats) stats.report();
     std::fflush(stdout);
+    if (!Practice_PlaybackMismatch().empty()) {
+        std::fprintf(stderr, "bramblewick: replay '%s': %s\n", o.replay.c_str(), Practice_PlaybackMismatch().c_str());
+        return 1;
+    }
     return 0;
 }
