@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +14,8 @@
 #include <sys/resource.h>
 
 #include "app/boot.h"
+#include "boss/practice.h"
+#include "core/replay.h"
 #include "audio/wav.h"
 #include "core/game_settings.h"
 #include "gfx/image.h"
@@ -26,12 +26,13 @@
 #include "runtime/input_script.h"
 #include "runtime/random.h"
 #include "runtime/runtime.h"
+#include "runtime/text_console.h"
 
 namespace {
 
 const char* kUsage =
     "usage: bramblewick [--headless] [--frames N] [--workdir DIR] [--seed N] [--input FILE] "
-    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH]";
+    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH] [--replay FILE]";
 
 struct Options {
     bool headless = false;
@@ -46,6 +47,7 @@ struct Options {
     bool stats = false;
     bool draw_all = false;
     std::string audio;
+    std::string replay;
 };
 
 int usage(const std::string& why) {
@@ -111,6 +113,10 @@ int parse_args(int argc, char** argv, Options& o) {
             const char* v = need("PATH");
             if (!v || !*v) return usage("--trace needs a file");
             o.trace = v;
+        } else if (a == "--replay") {
+            const char* v = need("FILE");
+            if (!v || !*v) return usage("--replay needs a file");
+            o.replay = v;
         } else if (a == "--help" || a == "-h") {
             std::printf("%s\n", kUsage);
             return 0;
@@ -121,58 +127,6 @@ int parse_args(int argc, char** argv, Options& o) {
     if (!o.audio.empty() && !o.headless) return usage("--audio writes what a headless run plays; add --headless");
     return -1;
 }
-
-// A text console: typed lines from a file or standard input, output lines to standard output.
-class TextConsole : public bw::ConsoleWindow {
-public:
-    void queue(long long frame, std::string line) {
-        std::lock_guard<std::mutex> g(m_);
-        lines_.push_back({frame, std::move(line)});
-    }
-    void set_frame(long long f) { frame_ = f; }
-    int input_count() override {
-        std::lock_guard<std::mutex> g(m_);
-        int n = 0;
-        for (auto& l : lines_) n += l.first <= frame_;
-        return n;
-    }
-    std::string get_input() override {
-        std::lock_guard<std::mutex> g(m_);
-        for (auto& l : lines_)
-            if (l.first <= frame_) return l.second;
-        return "";
-    }
-    void pop_input() override {
-        std::lock_guard<std::mutex> g(m_);
-        for (auto it = lines_.begin(); it != lines_.end(); ++it)
-            if (it->first <= frame_) { lines_.erase(it); return; }
-    }
-    void output(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); std::fflush(stdout); }
-    void output_line(const std::string& line) override { std::printf("%s\n", line.c_str()); std::fflush(stdout); }
-    bool is_visible() override { return visible_; }
-    void set_visible(bool on) override { visible_ = on; }
-
-    // "@N line" holds a line back until frame N; other lines are typed at once.
-    void add_script_line(std::string line) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        long long at = 0;
-        if (line.size() > 1 && line[0] == '@') {
-            size_t sp = line.find(' ');
-            long long n;
-            if (sp != std::string::npos && parse_count(line.substr(1, sp - 1).c_str(), n)) {
-                at = n;
-                line = line.substr(sp + 1);
-            }
-        }
-        queue(at, std::move(line));
-    }
-
-private:
-    std::mutex m_;
-    std::deque<std::pair<long long, std::string>> lines_;
-    long long frame_ = 0;
-    bool visible_ = true;
-};
 
 std::string json_escape(const std::string& s) {
     std::string o;
@@ -276,13 +230,23 @@ int main(int argc, char** argv) {
     }
     if (o.has_seed) bw::rng().seed(o.seed);
 
+    // A replay is checked before anything opens: a damaged or foreign one is refused.
+    Replay replay;
+    if (!o.replay.empty()) {
+        std::string err;
+        if (!Replay_Load(o.replay, replay, err)) {
+            std::fprintf(stderr, "bramblewick: replay refused: %s\n", err.c_str());
+            return 2;
+        }
+    }
+
     bw::InputScript script;
     if (!o.input.empty()) {
         std::string err;
         if (!bw::load_input_script(o.input, script, &err)) return usage(err);
     }
 
-    TextConsole console;
+    bw::TextConsole console;
     std::thread stdin_reader;
     if (!o.console.empty()) {
         if (o.console == "-") {
@@ -357,13 +321,17 @@ int main(int argc, char** argv) {
     auto fps_t0 = std::chrono::steady_clock::now();
     long long fps_frames = 0;
     rt.start();
+    if (!o.replay.empty()) Practice_Watch(replay, o.headless);
     for (long long frame = 1; rt.running() && !quit; ++frame) {
         events.clear();
         if (auto it = script.find(int(frame)); it != script.end()) events = it->second;
         if (!o.headless) window.poll(events, quit);
         console.set_frame(frame);
-        // Headless frames that no screenshot shows run their draw handlers without rasterising.
-        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame));
+        // Headless frames that no screenshot shows run their draw handlers without rasterising (a
+        // playback's screenshots count its recording's frames).
+        long long pre_offset = 0;
+        if (!o.replay.empty()) Practice_TraceFrameOffset(pre_offset);
+        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame + pre_offset));
         const double cpu0 = o.stats ? thread_cpu_ms() : 0;
         rt.run_frame(events);
         stats.add(rt.last_cost(), o.stats ? thread_cpu_ms() - cpu0 : 0, o.stats ? turn_now() : bw::value());
@@ -375,14 +343,24 @@ int main(int argc, char** argv) {
         } else if (o.headless || !audio.is_open()) rt.mixer().advance(800);
         else audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
 
-        if (trace) {
+        // A playback numbers its frames as the run that made it did, from its first battle frame on.
+        long long shown = frame;
+        bool traced = true;
+        if (!o.replay.empty()) {
+            long long off = 0;
+            traced = Practice_TraceFrameOffset(off);
+            shown = frame + off;
+        }
+        // It traces the frames it replays: none past the recording, nor the one that ends the game.
+        if (!o.replay.empty() && (!rt.running() || shown >= replay.start_frame + Replay_Frames(replay))) traced = false;
+        if (trace && traced) {
             const bw::RoomDef* def = rt.room_def(rt.frame_room());
-            trace << "{\"frame\":" << frame << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
+            trace << "{\"frame\":" << shown << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
                   << rt.count_all();
             for (const auto& [k, get] : rt.trace_keys()) trace << ",\"" << json_escape(k) << "\":" << json_value(get());
             trace << "}\n";
         }
-        auto range = o.screenshots.equal_range(frame);
+        auto range = o.screenshots.equal_range(shown);
         for (auto it = range.first; it != range.second; ++it) {
             std::string err;
             if (!bw::gfx::save_png(it->second, rt.game_image(), &err))
@@ -404,7 +382,7 @@ int main(int argc, char** argv) {
                 fps_t0 = now;
             }
         }
-        if (o.frames > 0 && frame >= o.frames) break;
+        if (o.frames > 0 && shown >= o.frames) break;
     }
     rt.shutdown();
     if (wav.is_open() && !wav.close()) {
@@ -413,5 +391,9 @@ int main(int argc, char** argv) {
     }
     if (o.stats) stats.report();
     std::fflush(stdout);
+    if (!Practice_PlaybackMismatch().empty()) {
+        std::fprintf(stderr, "bramblewick: replay '%s': %s\n", o.replay.c_str(), Practice_PlaybackMismatch().c_str());
+        return 1;
+    }
     return 0;
 }

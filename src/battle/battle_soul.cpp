@@ -8,6 +8,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
 #include "core/flag.h"
+#include "core/replay.h"
 #include "core/input_map.h"
 #include "core/macros.h"
 #include "core/player.h"
@@ -99,6 +100,10 @@ void battle_soul::on_step() {
     }
 
     if (Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_HP).num() <= 0) {
+        if (Practice_IsActive()) {
+            Practice_SoulBroken();
+            return;
+        }
         Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_X, x - bw::rt().view.x);
         Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_Y, y - bw::rt().view.y);
         const int room = bw::rt().room_find("room_gameover");

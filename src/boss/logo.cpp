@@ -1,5 +1,6 @@
 #include "boss/logo.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -72,6 +73,11 @@ void text(bw::gfx::Canvas& c, double x, double y, const std::string& s, uint32_t
 std::string T(const std::string& key) { return Lang_GetString(key); }
 
 }  // namespace
+
+uint32_t Logo_DifficultyColour(int nd) {
+    static const std::array<uint32_t, 3> tops{kYellow, kGray, kRed};
+    return tops[size_t(std::clamp(nd, 0, 2))];
+}
 
 std::string Logo_CounterText(double n) {
     // A save may hold any number; the panel has room for six digits.
@@ -187,9 +193,8 @@ void logo::on_draw() {
     text(c, 110, 80, T("title.deaths") + Logo_CounterText(die), kWhite);
     text(c, 110, 110, T("title.restarts") + Logo_CounterText(f2), kWhite);
     text(c, 330, 95, T("title.difficulty"), kWhite);
-    static const std::array<uint32_t, 3> tops{kYellow, kGray, kRed};
     if (nd == 0 || nd == 1 || nd == 2) {
-        text(c, 400, 95, T("title.difficulty." + std::to_string(int(nd))), tops[size_t(nd)], 2, false, true);
+        text(c, 400, 95, T("title.difficulty." + std::to_string(int(nd))), Logo_DifficultyColour(int(nd)), 2, false, true);
         const double cleared = nd == 0 ? nd0 : nd == 1 ? nd1 : nd2;
         if (cleared == 1) text(c, 400, 120, T("title.cleared"), kYellow, 1, false, true, true);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The title screen: title art, key hints, the settings panel with notes and credits. The four
 // small save files it reads and writes are kept by core/fight_globals.h.
+#include <cstdint>
 #include <string>
 
 #include "runtime/object.h"
@@ -20,6 +21,9 @@ public:
     void on_room_end() override;
     void on_draw() override;
 };
+
+// The top colour of the fade to white the title panel draws difficulty 0..2's name in.
+uint32_t Logo_DifficultyColour(int nd);
 
 // A counter as the panel shows it: whole, 0 to 999999, larger ones as "999999+".
 std::string Logo_CounterText(double n);

@@ -156,11 +156,8 @@ void set_head_frame(double frame) {
 
 // Jumps the running battle to turn `n`: closes bubbles, removes the running turn, its bullets
 // and panels, and enters turn preparation, where the boss creates that turn's object.
-static double Vesk_DebugStartTurn(double n) {
-    if (!Battle_Instance()) {
-        Console_OutputLine("Vesk_DebugStartTurn: no battle is running.");
-        return 0;
-    }
+bool Vesk_JumpToTurn(double n) {
+    if (!Battle_Instance()) return false;
     bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>());
     bw::instance_destroy_all(bw::type_id<battle_turn>());
     bw::instance_destroy_all(bw::type_id<battle_bone_h>());
@@ -171,6 +168,14 @@ static double Vesk_DebugStartTurn(double n) {
     Battle_SetDialog("", false, 1);
     Battle_SetTurnNumber(n);
     Battle_SetState(BATTLE_STATE_TURN_PREPARATION);
+    return true;
+}
+
+static double Vesk_DebugStartTurn(double n) {
+    if (!Vesk_JumpToTurn(n)) {
+        Console_OutputLine("Vesk_DebugStartTurn: no battle is running.");
+        return 0;
+    }
     Console_OutputLine("Debug: turn " + bw::value(n).to_string() + " started.");
     return 1;
 }

@@ -80,3 +80,8 @@ void wave(double depth, double al = 0);  // texiao_sbw of amplitude 10
 void set_head_frame(double frame);
 
 }  // namespace turnkit
+
+// Jumps the running battle to turn `n` (what the console's Vesk_DebugStartTurn and practice do):
+// closes bubbles, removes the running turn, its bullets and panels, and enters turn preparation.
+// False when no battle is running.
+bool Vesk_JumpToTurn(double n);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/replay.h"
 #include "presentation/console.h"
 #include "runtime/files.h"
 #include "runtime/scripts.h"
@@ -60,7 +61,8 @@ void Dravik_LoadSaves() {
     read_values("dravikndtg.sav", {&nd0, &nd1, &nd2});
 }
 
-bool Dravik_WriteCounters() { return write_values("dravik.sav", {die, f2}); }
+// Practice and replays never touch the counters or the cleared flags on disk.
+bool Dravik_WriteCounters() { return Practice_IsActive() || write_values("dravik.sav", {die, f2}); }
 bool Dravik_WriteDifficulty() { return write_values("draviknd.sav", {nd}); }
 bool Dravik_WriteAimBar() { return write_values("dravikqte.sav", {QTEindex}); }
-bool Dravik_WriteCleared() { return write_values("dravikndtg.sav", {nd0, nd1, nd2}); }
+bool Dravik_WriteCleared() { return Practice_IsActive() || write_values("dravikndtg.sav", {nd0, nd1, nd2}); }

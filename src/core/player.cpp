@@ -112,14 +112,21 @@ int Player_Heal(double amount) {
     return 1;
 }
 
+PlayerHurtTally& Player_HurtTally() {
+    static PlayerHurtTally t;
+    return t;
+}
+
 int Player_Hurt(double damage) {
     if (damage < 0) return Player_Heal(-damage);
     const double hp = Player_GetHp();
+    Player_HurtTally().hits += 1;
     if (bw_core::any_instance(kBattleKrType)) {
         // The meter banks a hit while HP is comfortably high, and pays for it once HP is low.
         if (hp - 10 > damage) {
             Player_SetHp(std::max(0.0, hp - damage));
             kr += damage;
+            Player_HurtTally().kr_banked += damage;
         } else if (kr > damage) {
             kr -= damage;
         } else {

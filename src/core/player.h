@@ -11,6 +11,12 @@ int Player_SetName(const std::string& name);
 double Player_GetLv();
 int Player_SetLv(double v);
 double Player_GetHp();
+// Counts of Player_Hurt since the game started: hits, and the damage the KR meter banked.
+struct PlayerHurtTally {
+    long long hits = 0;
+    double kr_banked = 0;
+};
+PlayerHurtTally& Player_HurtTally();
 int Player_SetHp(double v);
 double Player_GetHpMax();
 int Player_SetHpMax(double v);

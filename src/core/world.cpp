@@ -9,6 +9,7 @@
 #include "core/game_settings.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
+#include "core/replay.h"
 #include "presentation/anim.h"
 #include "presentation/bgm.h"
 #include "presentation/closed_captions.h"
@@ -30,6 +31,8 @@ BW_REGISTER(block, bw::Instance) { f.add("block_enabled", &block::block_enabled)
 void world::on_create() { persistent = true; }
 
 void world::on_game_start() {
+    // A restart ends any practice run: nothing of it survives but what was written.
+    Practice_SetActive(false);
     Anim_Init();
 
     Console_Init();
@@ -89,7 +92,7 @@ void world::on_game_start() {
     Console_OutputLine("Engine Version: v0.6.0");
     Console_OutputLine("Game Name: Bramblewick Engine");
     Console_OutputLine("Game Author: bramblewick-team");
-    Console_OutputLine("Game Version: v0.0.0");
+    Console_OutputLine(std::string("Game Version: ") + kGameVersion);
 
     bw::rt().room_goto_next();
 }
@@ -119,8 +122,11 @@ void world::on_step() {
     }
 
     if (bw::keyboard_check_pressed(bw::vk::f2)) {
-        f2 += 1;
-        Dravik_WriteCounters();
+        // A restart out of practice is not counted: practice leaves the counters alone.
+        if (!Practice_IsActive()) {
+            f2 += 1;
+            Dravik_WriteCounters();
+        }
         bw::rt().game_restart();
     }
 

@@ -173,7 +173,7 @@ void menu::go(int screen) {
 }
 
 void menu::rebuild() {
-    for (double* p : {&_inst_instruction, &_inst_begin, &_inst_settings, &_inst_name, &_inst_lv, &_inst_time,
+    for (double* p : {&_inst_instruction, &_inst_begin, &_inst_settings, &_inst_practice, &_inst_name, &_inst_lv, &_inst_time,
                       &_inst_room, &_inst_continue, &_inst_reset, &_inst_naming_title, &_inst_naming_letters,
                       &_inst_naming_quit, &_inst_naming_backspace, &_inst_naming_done, &_inst_confirm_title,
                       &_inst_confirm_yes, &_inst_confirm_no})
@@ -187,6 +187,7 @@ void menu::rebuild() {
             _inst_instruction = make_text(170, 40, Lang_GetString("menu.instruction"));
             _inst_begin = make_text(170, 344, Lang_GetString("menu.begin"));
             _inst_settings = make_text(170, 384, Lang_GetString("menu.first.settings"));
+            _inst_practice = make_text(170, 414, Lang_GetString("menu.first.practice", "Practice"));
         } else {
             Flag_Load(FLAG_TYPE_INFO);
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
@@ -198,6 +199,7 @@ void menu::rebuild() {
             _inst_continue = make_text(170, 210, Lang_GetString("menu.continue"));
             _inst_reset = make_text(390, 210, Lang_GetString("menu.reset"));
             _inst_settings = make_text(264, 250, Lang_GetString("menu.settings"));
+            _inst_practice = make_text(264, 290, Lang_GetString("practice.title", "Practice"));
         }
         highlight = MENU_EVENT_HIGHLIGHT_FIRST;
         break;
@@ -263,8 +265,9 @@ void menu::highlight_first() {
     if (_mode == 0) {
         recolor(_inst_begin, _choice == 0 ? kYellow : kWhite);
         recolor(_inst_settings, _choice == 1 ? kYellow : kWhite);
+        recolor(_inst_practice, _choice == 2 ? kYellow : kWhite);
     } else {
-        const std::array<double, 3> items{_inst_continue, _inst_reset, _inst_settings};
+        const std::array<double, 4> items{_inst_continue, _inst_reset, _inst_settings, _inst_practice};
         for (size_t i = 0; i < items.size(); ++i) set_override(items[i], double(i) == _choice ? kYellow : kWhite);
     }
 }
@@ -319,12 +322,13 @@ void menu::on_step() {
 void menu::step_first() {
     if (_mode == 0) {
         if (pressed(INPUT_DOWN)) {
-            if (_choice < 1) { _choice = 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+            if (_choice < 2) { _choice += 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
         } else if (pressed(INPUT_UP)) {
-            if (_choice > 0) { _choice = 0; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+            if (_choice > 0) { _choice -= 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
         } else if (pressed(INPUT_CONFIRM)) {
             if (_choice == 0) go(MENU_SCREEN_NAMING);
             else if (_choice == 1) go_room("room_settings");
+            else if (_choice == 2) go_room("room_practice");
         }
         return;
     }
@@ -333,9 +337,9 @@ void menu::step_first() {
     } else if (pressed(INPUT_RIGHT)) {
         if (_choice == 0) { _choice = 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
     } else if (pressed(INPUT_DOWN)) {
-        if (_choice != 2) { _choice = 2; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+        if (_choice < 3) { _choice = _choice < 2 ? 2 : 3; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
     } else if (pressed(INPUT_UP)) {
-        if (_choice == 2) { _choice = 0; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+        if (_choice >= 2) { _choice = _choice == 3 ? 2 : 0; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
     } else if (pressed(INPUT_CONFIRM)) {
         if (_choice == 0) {
             Player_Load(0);
@@ -353,6 +357,8 @@ void menu::step_first() {
             go(MENU_SCREEN_CONFIRM);
         } else if (_choice == 2) {
             go_room("room_settings");
+        } else if (_choice == 3) {
+            go_room("room_practice");
         }
     }
 }

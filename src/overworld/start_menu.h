@@ -39,6 +39,7 @@ public:
     double _inst_instruction = bw::kNoone, _inst_begin = bw::kNoone, _inst_settings = bw::kNoone;
     double _inst_name = bw::kNoone, _inst_lv = bw::kNoone, _inst_time = bw::kNoone, _inst_room = bw::kNoone;
     double _inst_continue = bw::kNoone, _inst_reset = bw::kNoone;
+    double _inst_practice = bw::kNoone;  // the Practice row below Settings
     double _inst_naming_title = bw::kNoone, _inst_naming_letters = bw::kNoone, _inst_naming_quit = bw::kNoone;
     double _inst_naming_backspace = bw::kNoone, _inst_naming_done = bw::kNoone;
     double _inst_confirm_title = bw::kNoone, _inst_confirm_yes = bw::kNoone, _inst_confirm_no = bw::kNoone;

@@ -202,6 +202,8 @@ const Place kReset{"start menu: reset", kStart, 390, 210, {390, 0, 640, 480}};
 const Place kInstruction{"start menu: instruction", kStart, 170, 40, {0, 0, 640, 340}};
 const Place kBegin{"start menu: begin", kStart, 170, 344, {0, 340, 640, 380}};
 const Place kFirstSettings{"start menu: first settings", kStart, 170, 384, {0, 380, 640, 440}};
+// Below Settings and above the credit lines at the foot of the screen.
+const Place kFirstPractice{"start menu: first practice", kStart, 170, 414, {0, 410, 640, 446}};
 const Place kNamingTitle{"naming: title", kStart, 180, 60, {0, 0, 640, 150}};
 const Place kNamingQuit{"naming: quit", kStart, 120, 400, {0, 380, 240, 480}};
 const Place kNamingBackspace{"naming: backspace", kStart, 240, 400, {240, 380, 440, 480}};
@@ -323,6 +325,7 @@ std::vector<Case> layout_cases(std::set<std::string>& covered) {
         {"caption.touch.off", &kCaption},  {"phone.belna.name", &kOverworldList},
         {"ui.save.name.empty", &kSaveName}, {"menu.reset", &kReset},       {"menu.instruction", &kInstruction},
         {"menu.begin", &kBegin},            {"menu.first.settings", &kFirstSettings},
+        {"menu.first.practice", &kFirstPractice},
         {"menu.naming.title", &kNamingTitle}, {"menu.naming.quit", &kNamingQuit},
         {"menu.naming.backspace", &kNamingBackspace}, {"menu.naming.done", &kNamingDone},
         {"menu.confirm.no", &kConfirmNo},   {"menu.confirm.yes", &kConfirmYes},
@@ -362,6 +365,7 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
                                    k.rfind("menu.footer.", 0) == 0 ||   // there too
                                    k.rfind("menu.confirm.", 0) == 0 ||  // StartMenuTest.ConfirmTitlesClearTheName
                                    k.rfind("ui.menu.stat.", 0) == 0 ||  // MenuTest.StatisticsStayInsideTheirFrame
+                                   k.rfind("practice.", 0) == 0 ||      // PracticeScreenTest
                                    k.rfind("settings.", 0) == 0 ||  // SettingsGame.EveryTextStaysInsideItsColumn...
                                    k == "font.menu.0" ||               // a font key, not a text
                                    k == "debug.mode";                  // the developer overlay's corner mark

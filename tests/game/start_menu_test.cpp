@@ -104,11 +104,34 @@ TEST_F(StartMenuTest, FirstRunShowsInstructionsAndSettingsLeavesForItsRoom) {
     press(bw::vk::down);
     EXPECT_EQ(colour(m->_inst_begin), kWhite);
     EXPECT_EQ(colour(m->_inst_settings, 3), kYellow);
+    // Practice is the row below Settings, and the bottom of the screen.
     press(bw::vk::down);
+    EXPECT_EQ(m->_choice, 2);
+    EXPECT_EQ(colour(m->_inst_settings), kWhite);
+    EXPECT_EQ(colour(m->_inst_practice), kYellow);
+    press(bw::vk::down);
+    EXPECT_EQ(m->_choice, 2);
+    press(bw::vk::up);
     EXPECT_EQ(m->_choice, 1);
     press('Z');
     frame();
     EXPECT_EQ(room_name(), "room_settings");
+}
+
+TEST_F(StartMenuTest, ContinueScreenHasPracticeBelowSettings) {
+    save("Moss", 754, 3);
+    open();
+    press(bw::vk::down);
+    press(bw::vk::down);
+    EXPECT_EQ(m->_choice, 3);
+    EXPECT_EQ(typer(m->_inst_practice)->override_color_text[0], kYellow);
+    EXPECT_EQ(typer(m->_inst_settings)->override_color_text[0], kWhite);
+    press(bw::vk::up);
+    EXPECT_EQ(m->_choice, 2);
+    press(bw::vk::down);
+    press('Z');
+    frame();
+    EXPECT_EQ(room_name(), "room_practice");
 }
 
 TEST_F(StartMenuTest, GridMovesFollowTheRowsAndReachTheCommands) {
