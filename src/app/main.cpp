@@ -249,13 +249,17 @@ int main(int argc, char** argv) {
     bw::TextConsole console;
     std::thread stdin_reader;
     if (!o.console.empty()) {
-        if (o.console == "-") {
+        if (o.console == "-" && o.headless) {
+            // Headless frames run back to back: a line must not land on whichever frame the pipe
+            // happened to fill by, so the whole script is read before the first frame.
+            std::string line;
+            while (std::getline(std::cin, line)) console.add_script_line(line);
+        } else if (o.console == "-") {
             stdin_reader = std::thread([&console] {
                 std::string line;
                 while (std::getline(std::cin, line)) console.add_script_line(line);
             });
             stdin_reader.detach();
-            if (o.headless) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } else {
             std::ifstream in(o.console);
             if (!in) return usage("console file '" + o.console + "' cannot be read");
