@@ -1,9 +1,12 @@
 // bramblewick: the command line, the window or headless backend, and the frame loop.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -46,13 +49,30 @@ int usage(const std::string& why) {
     return 2;
 }
 
+// A whole number from 0 that fits; anything else (signs, spaces, out of range) is refused.
 bool parse_count(const char* s, long long& out) {
-    if (!s || !*s) return false;
+    if (!s || *s < '0' || *s > '9') return false;
     char* end = nullptr;
+    errno = 0;
     long long v = std::strtoll(s, &end, 10);
-    if (*end || v < 0) return false;
+    if (*end || errno == ERANGE) return false;
     out = v;
     return true;
+}
+
+bool parse_seed(const char* s, unsigned long long& out) {
+    if (!s || *s < '0' || *s > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s, &end, 10);
+    if (*end || errno == ERANGE) return false;
+    out = v;
+    return true;
+}
+
+bool is_folder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 // Returns -1 when parsing succeeded, else the exit code.
@@ -68,24 +88,25 @@ int parse_args(int argc, char** argv, Options& o) {
         else if (a == "--stats") o.stats = true;
         else if (a == "--frames") {
             const char* v = need("N");
-            if (!parse_count(v, o.frames) || o.frames < 1) return usage("--frames needs a positive whole number");
+            if (!parse_count(v, o.frames) || o.frames < 1)
+                return usage("--frames needs a whole number from 1 to " + std::to_string(LLONG_MAX));
         } else if (a == "--workdir") {
             const char* v = need("DIR");
             if (!v || !*v) return usage("--workdir needs a folder");
             o.workdir = v;
         } else if (a == "--seed") {
             const char* v = need("N");
-            long long s;
-            if (!parse_count(v, s)) return usage("--seed needs a whole number");
-            o.seed = (unsigned long long)s;
+            if (!parse_seed(v, o.seed)) return usage("--seed needs a whole number from 0 to " + std::to_string(ULLONG_MAX));
             o.has_seed = true;
         } else if (a == "--input") {
             const char* v = need("FILE");
             if (!v || !*v) return usage("--input needs a file");
+            if (is_folder(v)) return usage(std::string("--input '") + v + "' is a folder, not a file");
             o.input = v;
         } else if (a == "--console") {
             const char* v = need("FILE");
             if (!v || !*v) return usage("--console needs a file or -");
+            if (is_folder(v)) return usage(std::string("--console '") + v + "' is a folder, not a file");
             o.console = v;
         } else if (a == "--screenshot") {
             const char* v = need("N:PATH");
@@ -207,12 +228,17 @@ int main(int argc, char** argv) {
 
     bw::set_game_dir(bw::executable_dir());
     if (!o.workdir.empty()) {
-        if (!bw::make_dirs(o.workdir) && !bw::dir_exists(o.workdir)) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.workdir, ec);
+        if (!is_folder(o.workdir)) {
             std::fprintf(stderr, "bramblewick: cannot use work folder '%s'\n", o.workdir.c_str());
             return 1;
         }
         bw::set_work_dir(o.workdir);
     }
+    // Temp files of saves that a kill interrupted.
+    bw::remove_stale_temp_files(".", false);
+    bw::remove_stale_temp_files("bramblewick_engine.", true);
     if (o.has_seed) bw::rng().seed(o.seed);
 
     bw::InputScript script;
@@ -268,6 +294,7 @@ int main(int argc, char** argv) {
     }
 
     Stats stats;
+    int exit_code = 0;
     std::vector<bw::InputEvent> events;
     bool quit = false;
     auto fps_t0 = std::chrono::steady_clock::now();
@@ -294,8 +321,10 @@ int main(int argc, char** argv) {
         auto range = o.screenshots.equal_range(frame);
         for (auto it = range.first; it != range.second; ++it) {
             std::string err;
-            if (!bw::gfx::save_png(it->second, rt.game_image(), &err))
+            if (!bw::gfx::save_png(it->second, rt.game_image(), &err)) {
                 std::fprintf(stderr, "bramblewick: screenshot %s: %s\n", it->second.c_str(), err.c_str());
+                exit_code = 1;
+            }
         }
         if (!o.headless) {
             if (rt.fullscreen_changed) {
@@ -318,5 +347,5 @@ int main(int argc, char** argv) {
     rt.shutdown();
     if (o.stats) stats.report();
     std::fflush(stdout);
-    return 0;
+    return exit_code;
 }

@@ -7,6 +7,7 @@
 
 #include "boss/globals.h"
 #include "core/input_map.h"
+#include "core/save_file.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/anim.h"
@@ -34,29 +35,6 @@ constexpr int kKeyO = 'O';
 constexpr int kFontPx = 16;
 double face_scale(double scale) { return scale >= 2 ? scale / 2 : 1; }
 
-// Reads `n` numbers; a file that is missing or holds anything but numbers counts as missing.
-bool read_values(const char* path, std::vector<double*> out) {
-    for (double* p : out) *p = 0;
-    if (!bw::file_exists(path)) return false;
-    bw::text_reader r(path);
-    std::vector<double> got;
-    for (size_t i = 0; i < out.size(); ++i) got.push_back(r.read_real());
-    if (!r.is_open() || r.bad_number()) {
-        Console_OutputLine(std::string("Save file \"") + path + "\" is unreadable; its values count as 0.");
-        return false;
-    }
-    for (size_t i = 0; i < out.size(); ++i) *out[i] = got[i];
-    return true;
-}
-
-bool write_values(const char* path, std::initializer_list<double> v) {
-    bw::text_writer w(path);
-    for (double d : v) {
-        w.write_real(d);
-        w.writeln();
-    }
-    return w.close();
-}
 
 bw::gfx::Font* title_font() { return PixelFont("font_title", kFontPx); }
 
@@ -126,31 +104,35 @@ const std::array<const char*, 3> kCreditClosing = {
 }  // namespace
 
 void Logo_LoadSaves() {
-    read_values("dravik.sav", {&die, &f2});
-    read_values("draviknd.sav", {&nd});
-    read_values("dravikqte.sav", {&QTEindex});
-    read_values("dravikndtg.sav", {&nd0, &nd1, &nd2});
+    Logo_ReadCounters();
+    Logo_ReadSettings();
 }
 
-bool Logo_WriteCounters() { return write_values("dravik.sav", {die, f2}); }
-bool Logo_WriteDifficulty() { return write_values("draviknd.sav", {nd}); }
-bool Logo_WriteAimBar() { return write_values("dravikqte.sav", {QTEindex}); }
-bool Logo_WriteCleared() { return write_values("dravikndtg.sav", {nd0, nd1, nd2}); }
+void Logo_ReadCounters() { Save_ReadValues("dravik.sav", {{&die, 0, kCounterMax}, {&f2, 0, kCounterMax}}); }
+
+void Logo_ReadSettings() {
+    Save_ReadValues("draviknd.sav", {{&nd, 0, 2}});
+    Save_ReadValues("dravikqte.sav", {{&QTEindex, 0, 1}});
+    Save_ReadValues("dravikndtg.sav", {{&nd0, 0, 1}, {&nd1, 0, 1}, {&nd2, 0, 1}});
+}
+
+bool Logo_WriteCounters() { return Save_WriteValues("dravik.sav", {die, f2}); }
+bool Logo_WriteDifficulty() { return Save_WriteValues("draviknd.sav", {nd}); }
+bool Logo_WriteAimBar() { return Save_WriteValues("dravikqte.sav", {QTEindex}); }
+bool Logo_WriteCleared() { return Save_WriteValues("dravikndtg.sav", {nd0, nd1, nd2}); }
 
 void logo::on_create() {
     _hint = 0;
     alarm[0] = 200;
     play("snd_logo");
     start = 0;
-    read_values("dravik.sav", {&die, &f2});
+    Logo_ReadCounters();
     set = 0;
     xx = yy = 0;
     yyy = -20;
     yyyy = 520;
     bm = -1;
-    read_values("draviknd.sav", {&nd});
-    read_values("dravikqte.sav", {&QTEindex});
-    read_values("dravikndtg.sav", {&nd0, &nd1, &nd2});
+    Logo_ReadSettings();
     xz1 = xz2 = xz3 = xz4 = xz5 = 0;
     yyyy = 520;
     title_font();

@@ -21,8 +21,13 @@ public:
     void on_draw() override;
 };
 
-// Reads the save files into the globals (missing or unreadable files leave 0).
+// Reads the save files into the globals, each value clamped to its range (a missing file leaves 0;
+// a damaged one is read as far as it goes, copied aside and reported).
 void Logo_LoadSaves();
+void Logo_ReadCounters();  // die, f2
+void Logo_ReadSettings();  // nd, QTEindex, nd0..nd2
+// The death and restart counters stop here, well inside exact whole numbers.
+inline constexpr double kCounterMax = 999999999;
 // Each rewrites its whole file; false when it could not be written.
 bool Logo_WriteCounters();    // "dravik.sav": die, f2
 bool Logo_WriteDifficulty();  // "draviknd.sav": nd

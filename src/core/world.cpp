@@ -8,6 +8,7 @@
 #include "core/flag.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
+#include "core/save_file.h"
 #include "presentation/anim.h"
 #include "presentation/bgm.h"
 #include "presentation/closed_captions.h"
@@ -88,14 +89,7 @@ void world::on_game_start() {
     bw::rt().room_goto_next();
 }
 
-bool Dravik_WriteCounters() {
-    bw::text_writer out("dravik.sav");
-    out.write_real(die);
-    out.writeln();
-    out.write_real(f2);
-    out.writeln();
-    return out.close();
-}
+bool Dravik_WriteCounters() { return Save_WriteValues("dravik.sav", {die, f2}); }
 
 void world::on_step() {
     Anim_Step();
