@@ -10,8 +10,8 @@
 #include "presentation/console.h"
 #include "runtime/files.h"
 
-const char* const kSaveNoticeWriteFailed = "Progress can't be saved:&the work folder is read-only or full.";
-const char* const kSaveNoticeDamaged = "A damaged save was read as far as it goes;&a copy is kept beside it.";
+const char* const kSaveNoticeWriteFailed = "Saving failed: the work&folder can't be written.";
+const char* const kSaveNoticeDamaged = "A damaged save was read;&a copy is kept beside it.";
 
 namespace {
 
