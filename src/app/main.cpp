@@ -49,26 +49,20 @@ int usage(const std::string& why) {
     return 2;
 }
 
-// A whole number from 0 that fits; anything else (signs, spaces, out of range) is refused.
-bool parse_count(const char* s, long long& out) {
+// A whole number from 0 that fits its type; anything else (signs, spaces, out of range) is refused.
+template <class T>
+bool parse_whole(const char* s, T& out, T (*convert)(const char*, char**, int)) {
     if (!s || *s < '0' || *s > '9') return false;
     char* end = nullptr;
     errno = 0;
-    long long v = std::strtoll(s, &end, 10);
+    const T v = convert(s, &end, 10);
     if (*end || errno == ERANGE) return false;
     out = v;
     return true;
 }
 
-bool parse_seed(const char* s, unsigned long long& out) {
-    if (!s || *s < '0' || *s > '9') return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long v = std::strtoull(s, &end, 10);
-    if (*end || errno == ERANGE) return false;
-    out = v;
-    return true;
-}
+bool parse_count(const char* s, long long& out) { return parse_whole(s, out, std::strtoll); }
+bool parse_seed(const char* s, unsigned long long& out) { return parse_whole(s, out, std::strtoull); }
 
 bool is_folder(const std::string& path) {
     std::error_code ec;
