@@ -125,9 +125,12 @@ void world::on_step() {
 
     const int r = bw::rt().room();
     const bw::RoomDef* def = bw::rt().room_def(r);
-    Console_SetStatusText(0, "FPS: " + bw::format_number(std::round(bw::rt().fps_measured())));
-    Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
-    Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
+    // The status line is read only while the console shows; building it costs strings every frame.
+    if (Console_IsVisible()) {
+        Console_SetStatusText(0, "FPS: " + bw::format_number(std::round(bw::rt().fps_measured())));
+        Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
+        Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
+    }
     Console_Step();
 
     if (bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&

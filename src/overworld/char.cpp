@@ -20,13 +20,7 @@ int Char_DirIndex(double dir) {
 namespace {
 
 void add_per_dir(bw::FieldList<character>& f, const std::string& name, character::PerDir character::*m) {
-    for (size_t i = 0; i < 4; ++i) {
-        bw::FieldDef d;
-        d.get = [m, i](const bw::Instance& o) { return bw::value((static_cast<const character&>(o).*m)[i]); };
-        d.set = [m, i](bw::Instance& o, const bw::value& v) { (static_cast<character&>(o).*m)[i] = v.num(); };
-        const std::string full = name + "_" + std::to_string(CHAR_DIRS[i]);
-        f.add(full.c_str(), std::move(d));
-    }
+    for (size_t i = 0; i < 4; ++i) f.add((name + "_" + std::to_string(CHAR_DIRS[i])).c_str(), m, i);
 }
 
 void char_fields(bw::FieldList<character>& f) {

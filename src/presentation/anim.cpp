@@ -172,11 +172,14 @@ double anim_curve(double tween_v, double ease_v, double t, double b, double c, d
 
 namespace {
 
+using FieldCache = AnimFieldCache;
+
 struct Record {
     int target = bw::kNoone;  // instance id, or the global scope
     std::string var_name;
     double tween = 0, ease = 0, start = 0, change = 0, duration = 0, delay = 0, arg0 = 0, arg1 = 0;
     double time = 0;
+    FieldCache field;
 };
 
 std::vector<int> _kern_anim_list;                // live ids, in creation (and stepping) order
@@ -210,11 +213,16 @@ bool record_matches(const Record& r, int target, const std::string& name) {
     return target > 0 && i->object_index == target;
 }
 
-void write_target(int target, const std::string& name, double v) {
+void write_target(int target, const std::string& name, double v, FieldCache& cache) {
     if (target == bw::kGlobalScope) {
         bw::Globals::get().set_value(name, v);
     } else if (bw::Instance* i = bw::rt().find(target)) {
-        i->set_field(name, v);
+        const bw::TypeRegistry& reg = bw::TypeRegistry::get();
+        if (cache.type != i->object_index || cache.generation != reg.generation()) {
+            const bw::ObjectType* t = reg.find(i->object_index);
+            cache = {t ? t->field(name) : nullptr, i->object_index, reg.generation()};
+        }
+        if (cache.def) cache.def->set(*i, v);
     }
 }
 
@@ -254,7 +262,7 @@ std::vector<int> Anim_Create(double target, const std::string& var_name, double 
     const int t = target_id(target);
     auto add = [&](int who) {
         const int id = _kern_anim_id--;
-        _kern_anim_data[id] = Record{who, var_name, tween, ease, start, change, duration, delay, arg0, arg1, 0};
+        _kern_anim_data[id] = Record{who, var_name, tween, ease, start, change, duration, delay, arg0, arg1, 0, {}};
         _kern_anim_list.push_back(id);
         ids.push_back(id);
     };
@@ -313,7 +321,8 @@ double Anim_GetValue(double tween, double ease, double t, double arg0, double ar
 
 int Anim_Step() {
     // Only the records alive at the start are visited; ids removed on the way are skipped.
-    const std::vector<int> ids = _kern_anim_list;
+    static std::vector<int> ids;  // reused: stepping allocates nothing once it has grown
+    ids.assign(_kern_anim_list.begin(), _kern_anim_list.end());
     bool removed = false;
     for (int id : ids) {
         auto it = _kern_anim_data.find(id);
@@ -327,12 +336,15 @@ int Anim_Step() {
         } else if (r.time < r.duration) {
             r.time += 1;
             const double v = r.start + r.change * Anim_GetValue(r.tween, r.ease, r.time / r.duration, r.arg0, r.arg1);
-            write_target(r.target, r.var_name, v);
+            write_target(r.target, r.var_name, v, r.field);
         } else {
-            const Record done = r;
+            const int target = r.target;
+            const double end = r.start + r.change;
+            FieldCache field = r.field;
+            std::string name = std::move(r.var_name);
             _kern_anim_data.erase(it);
             removed = true;
-            write_target(done.target, done.var_name, done.start + done.change);
+            write_target(target, name, end, field);
         }
     }
     if (removed) drop_dead_ids();
@@ -371,7 +383,7 @@ std::vector<int> Anim_New(double target, const std::string& var_name, double twe
     return out;
 }
 
-void kern_anim::write(double v) { write_target(target_id(_inst), _var_name, v); }
+void kern_anim::write(double v) { write_target(target_id(_inst), _var_name, v, _field); }
 
 void kern_anim::on_step() {
     if (!target_alive(target_id(_inst))) {

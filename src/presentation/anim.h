@@ -44,6 +44,13 @@ std::vector<int> Anim_New(double target, const std::string& var_name, double twe
 // unknown ease for tweens 1..10, answers 0.
 double anim_curve(double tween, double ease, double t, double b, double c, double d, double arg0, double arg1);
 
+// The field a tween writes, resolved on its first write and again only if the target's type changes.
+struct AnimFieldCache {
+    const bw::FieldDef* def = nullptr;
+    int type = bw::kNone;
+    unsigned generation = 0;
+};
+
 // A self-stepping tween, registered as the object type "_kern_anim" (the class name drops the
 // leading underscore, which C++ keeps for itself at global scope). User hook 0 evaluates the
 // curve at `_time` and writes the field.
@@ -60,4 +67,5 @@ public:
 
 private:
     void write(double v);
+    AnimFieldCache _field;
 };

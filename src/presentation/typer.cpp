@@ -23,9 +23,9 @@ BW_REGISTER(text_typer, bw::Instance) {
     f.add("override_alpha", &text_typer::override_alpha);
     f.add("override_color_text_enabled", &text_typer::override_color_text_enabled);
     // One colour by name sets all four corners.
-    f.add("override_color_text", bw::FieldDef{
+    f.add("override_color_text", bw::FieldDef::custom(
         [](const bw::Instance& i) { return bw::value(static_cast<const text_typer&>(i).override_color_text[0]); },
-        [](bw::Instance& i, const bw::value& v) { static_cast<text_typer&>(i).override_color_text.fill(v.num()); }});
+        [](bw::Instance& i, const bw::value& v) { static_cast<text_typer&>(i).override_color_text.fill(v.num()); }));
     f.add("_char_proc", &text_typer::_char_proc).add("_char_x", &text_typer::_char_x).add("_char_y", &text_typer::_char_y);
     f.add("_speed", &text_typer::_speed).add("_sleep", &text_typer::_sleep).add("_paused", &text_typer::_paused);
     f.add("_skippable", &text_typer::_skippable).add("_skipping", &text_typer::_skipping);

@@ -29,7 +29,7 @@ gfx::Sprite* Assets::sprite_mut(int id) {
     return it == sprites_.end() ? nullptr : &it->second;
 }
 
-int Assets::sprite_id(const std::string& name) const {
+int Assets::sprite_id(std::string_view name) const {
     auto it = sprite_names_.find(name);
     return it == sprite_names_.end() ? -1 : it->second;
 }
@@ -55,7 +55,7 @@ gfx::Font* Assets::font(int id) const {
     return it == fonts_.end() ? nullptr : it->second.get();
 }
 
-int Assets::font_id(const std::string& name) const {
+int Assets::font_id(std::string_view name) const {
     auto it = font_names_.find(name);
     return it == font_names_.end() ? -1 : it->second;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/sprite.h"
+#include "runtime/name_hash.h"
 
 namespace bw::gfx { class Font; }
 
@@ -23,12 +24,12 @@ public:
     void reserve_sprite_id(int id) { reserved_.insert(id); }
     const gfx::Sprite* sprite(int id) const;
     gfx::Sprite* sprite_mut(int id);
-    int sprite_id(const std::string& name) const;  // -1 when unknown
+    int sprite_id(std::string_view name) const;  // -1 when unknown
     bool delete_sprite(int id);
 
     int add_font(std::shared_ptr<gfx::Font> f, const std::string& name);
     gfx::Font* font(int id) const;
-    int font_id(const std::string& name) const;
+    int font_id(std::string_view name) const;
     bool delete_font(int id);
 
     void clear();
@@ -36,10 +37,10 @@ public:
 private:
     std::unordered_map<int, gfx::Sprite> sprites_;
     std::unordered_set<int> reserved_;
-    std::unordered_map<std::string, int> sprite_names_;
+    NameMap<int> sprite_names_;
     int next_sprite_ = 0;
     std::unordered_map<int, std::shared_ptr<gfx::Font>> fonts_;
-    std::unordered_map<std::string, int> font_names_;
+    NameMap<int> font_names_;
     int next_font_ = 0;
 };
 

@@ -120,12 +120,8 @@ template <class F> bool any_pixel(const Box& region, F&& f) {
 }
 
 template <class Pred> int first_of(int type, const Instance* notme, Pred&& pred) {
-    int hit = kNoone;
-    for (Instance* i : rt().list(type)) {
-        if (i == notme || !i->alive()) continue;
-        if (pred(*i)) { hit = i->id; break; }
-    }
-    return hit;
+    const Instance* hit = rt().find_first(type, [&](Instance* i) { return i != notme && pred(*i); });
+    return hit ? hit->id : kNoone;
 }
 
 }  // namespace

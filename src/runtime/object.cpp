@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace bw {
 
@@ -17,27 +18,26 @@ int stable_id(const std::string& name) {
     return int(h % 99999u) + 1;
 }
 
-template <class M> FieldDef member(M Instance::*m) {
+template <class M> std::ptrdiff_t offset_in_instance(M Instance::*m) {
+    std::ptrdiff_t off = 0;
+    static_assert(sizeof(m) == sizeof(off));
+    std::memcpy(&off, &m, sizeof off);
+    return off;
+}
+
+template <class M> FieldDef member(M Instance::*m, bool read_only = false) {
     FieldDef d;
-    d.get = [m](const Instance& i) -> value {
-        if constexpr (std::is_same_v<M, bool>) return value(bool(i.*m));
-        else return value(double(i.*m));
-    };
-    d.set = [m](Instance& i, const value& v) {
-        if constexpr (std::is_same_v<M, bool>) i.*m = v.num() > 0.5;
-        else i.*m = M(v.num());
-    };
+    if constexpr (std::is_same_v<M, bool>) d.kind = FieldKind::Bool;
+    else if constexpr (std::is_same_v<M, int>) d.kind = FieldKind::Int;
+    else d.kind = FieldKind::Double;
+    d.offset = offset_in_instance(m);
+    d.read_only = read_only;
     return d;
 }
 
-FieldDef accessor(double (Instance::*get)() const, void (Instance::*set)(double)) {
-    return {[get](const Instance& i) { return value((i.*get)()); },
-            [set](Instance& i, const value& v) { (i.*set)(v.num()); }};
-}
-
-const std::unordered_map<std::string, FieldDef>& builtin_fields() {
-    static const std::unordered_map<std::string, FieldDef> table = [] {
-        std::unordered_map<std::string, FieldDef> t;
+const FieldTable& builtin_fields() {
+    static const FieldTable table = [] {
+        FieldTable t;
         t["x"] = member(&Instance::x);
         t["y"] = member(&Instance::y);
         t["xstart"] = member(&Instance::xstart);
@@ -59,23 +59,70 @@ const std::unordered_map<std::string, FieldDef>& builtin_fields() {
         t["gravity"] = member(&Instance::gravity);
         t["gravity_direction"] = member(&Instance::gravity_direction);
         t["friction"] = member(&Instance::friction);
-        t["speed"] = accessor(&Instance::speed, &Instance::set_speed);
-        t["direction"] = accessor(&Instance::direction, &Instance::set_direction);
-        t["hspeed"] = accessor(&Instance::hspeed, &Instance::set_hspeed);
-        t["vspeed"] = accessor(&Instance::vspeed, &Instance::set_vspeed);
-        t["id"] = {[](const Instance& i) { return value(i.id); }, {}};
-        t["object_index"] = {[](const Instance& i) { return value(i.object_index); }, {}};
-        t["image_number"] = {[](const Instance& i) { return value(i.image_number()); }, {}};
+        // Speed and direction move together with hspeed and vspeed, so they go through their setters.
+        t["speed"] = FieldDef::custom([](const Instance& i) { return value(i.speed()); },
+                                      [](Instance& i, const value& v) { i.set_speed(v.num()); });
+        t["direction"] = FieldDef::custom([](const Instance& i) { return value(i.direction()); },
+                                          [](Instance& i, const value& v) { i.set_direction(v.num()); });
+        t["hspeed"] = FieldDef::custom([](const Instance& i) { return value(i.hspeed()); },
+                                       [](Instance& i, const value& v) { i.set_hspeed(v.num()); });
+        t["vspeed"] = FieldDef::custom([](const Instance& i) { return value(i.vspeed()); },
+                                       [](Instance& i, const value& v) { i.set_vspeed(v.num()); });
+        t["id"] = member(&Instance::id, true);
+        t["object_index"] = member(&Instance::object_index, true);
+        t["image_number"] = FieldDef::custom([](const Instance& i) { return value(i.image_number()); });
+        FieldDef alarm = member(&Instance::alarm);
+        alarm.kind = FieldKind::Int;
         for (int k = 0; k < kTimers; ++k) {
-            t["alarm" + std::to_string(k)] = {[k](const Instance& i) { return value(i.alarm[size_t(k)]); },
-                                              [k](Instance& i, const value& v) { i.alarm[size_t(k)] = int(v.num()); }};
+            FieldDef d = alarm;
+            d.offset += std::ptrdiff_t(size_t(k) * sizeof(int));
+            t["alarm" + std::to_string(k)] = d;
         }
         return t;
     }();
     return table;
 }
 
+template <class M> const M& at(const Instance& i, std::ptrdiff_t off) {
+    return *reinterpret_cast<const M*>(reinterpret_cast<const unsigned char*>(&i) + off);
+}
+template <class M> M& at(Instance& i, std::ptrdiff_t off) {
+    return *reinterpret_cast<M*>(reinterpret_cast<unsigned char*>(&i) + off);
+}
+
 }  // namespace
+
+value FieldDef::get(const Instance& i) const {
+    switch (kind) {
+    case FieldKind::Double: return at<double>(i, offset);
+    case FieldKind::Int: return at<int>(i, offset);
+    case FieldKind::Bool: return at<bool>(i, offset);
+    case FieldKind::String: return at<std::string>(i, offset);
+    case FieldKind::Value: return at<value>(i, offset);
+    case FieldKind::Custom: return get_fn ? get_fn(i) : value();
+    }
+    return value();
+}
+
+void FieldDef::set(Instance& i, const value& v) const {
+    if (read_only) return;
+    switch (kind) {
+    case FieldKind::Double: at<double>(i, offset) = v.num(); break;
+    case FieldKind::Int: at<int>(i, offset) = int(v.num()); break;
+    case FieldKind::Bool: at<bool>(i, offset) = v.num() > 0.5; break;
+    case FieldKind::String: at<std::string>(i, offset) = v.is_string() ? v.str() : v.to_string(); break;
+    case FieldKind::Value: at<value>(i, offset) = v; break;
+    case FieldKind::Custom: if (set_fn) set_fn(i, v); break;
+    }
+}
+
+const FieldDef* ObjectType::field(std::string_view name) const {
+    auto it = fields.find(name);
+    if (it != fields.end()) return &it->second;
+    const FieldTable& b = builtin_fields();
+    auto bi = b.find(name);
+    return bi == b.end() ? nullptr : &bi->second;
+}
 
 TypeRegistry& TypeRegistry::get() {
     static TypeRegistry r;
@@ -111,7 +158,7 @@ void TypeRegistry::finalize() {
     }
     for (auto& [id, t] : by_id_) {
         // Fields: built-ins, then ancestors from the root down, then own (a child may shadow).
-        t.fields = builtin_fields();
+        t.fields.clear();
         std::vector<const ObjectType*> chain;
         for (const ObjectType* p = &t; p; p = p->parent == kNone ? nullptr : &by_id_.at(p->parent)) chain.push_back(p);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
@@ -119,6 +166,7 @@ void TypeRegistry::finalize() {
         for (const ObjectType* p : chain) by_id_.at(p->id).family.push_back(id);
     }
     for (auto& [id, t] : by_id_) std::sort(t.family.begin(), t.family.end());
+    ++generation_;
     done_ = true;
 }
 
@@ -130,7 +178,7 @@ const ObjectType* TypeRegistry::find(int id) const {
 
 const ObjectType* TypeRegistry::find(std::string_view name) const {
     if (!done_) const_cast<TypeRegistry*>(this)->finalize();
-    auto it = by_name_.find(std::string(name));
+    auto it = by_name_.find(name);
     return it == by_name_.end() ? nullptr : find(it->second);
 }
 
@@ -176,25 +224,23 @@ void Instance::set_vspeed(double v) { vspeed_ = v; update_polar(); }
 
 bool Instance::get_field(std::string_view name, value& out) const {
     const ObjectType* t = TypeRegistry::get().find(object_index);
-    if (!t) return false;
-    auto it = t->fields.find(std::string(name));
-    if (it == t->fields.end()) return false;
-    out = it->second.get(*this);
+    const FieldDef* d = t ? t->field(name) : nullptr;
+    if (!d) return false;
+    out = d->get(*this);
     return true;
 }
 
 bool Instance::set_field(std::string_view name, const value& v) {
     const ObjectType* t = TypeRegistry::get().find(object_index);
-    if (!t) return false;
-    auto it = t->fields.find(std::string(name));
-    if (it == t->fields.end() || !it->second.set) return false;
-    it->second.set(*this, v);
+    const FieldDef* d = t ? t->field(name) : nullptr;
+    if (!d || !d->writable()) return false;
+    d->set(*this, v);
     return true;
 }
 
 bool Instance::has_field(std::string_view name) const {
     const ObjectType* t = TypeRegistry::get().find(object_index);
-    return t && t->fields.count(std::string(name));
+    return t && t->field(name);
 }
 
 }  // namespace bw

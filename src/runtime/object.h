@@ -3,6 +3,8 @@
 // Each type registers once (BW_REGISTER in its .cpp) with its name and the fields other code
 // may reach by name.
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/name_hash.h"
 #include "runtime/value.h"
 
 namespace bw {
@@ -24,10 +27,31 @@ inline constexpr int kUserHooks = 16;
 
 class Instance;
 
+// One field reachable by name: plain data, resolved once and then read or written without look-ups.
+// Members are kept as their offset from the instance base; fields with behaviour (speed, a colour
+// that sets four corners) as plain function pointers.
+enum class FieldKind : unsigned char { Double, Int, Bool, String, Value, Custom };
+
 struct FieldDef {
-    std::function<value(const Instance&)> get;
-    std::function<void(Instance&, const value&)> set;  // empty for read-only fields
+    FieldKind kind = FieldKind::Custom;
+    bool read_only = false;
+    std::ptrdiff_t offset = 0;                        // members: bytes from the Instance base
+    value (*get_fn)(const Instance&) = nullptr;       // Custom
+    void (*set_fn)(Instance&, const value&) = nullptr;  // Custom; null for read-only fields
+
+    static FieldDef custom(value (*get)(const Instance&), void (*set)(Instance&, const value&) = nullptr) {
+        FieldDef d;
+        d.get_fn = get;
+        d.set_fn = set;
+        d.read_only = set == nullptr;
+        return d;
+    }
+    bool writable() const { return !read_only; }
+    value get(const Instance& i) const;
+    void set(Instance& i, const value& v) const;  // ignored for read-only fields
 };
+
+using FieldTable = NameMap<FieldDef>;
 
 struct ObjectType {
     int id = kNone;
@@ -37,7 +61,9 @@ struct ObjectType {
     std::type_index parent_cls = typeid(void);
     std::function<std::unique_ptr<Instance>()> make;
     std::vector<std::pair<std::string, FieldDef>> own_fields;
-    std::unordered_map<std::string, FieldDef> fields;  // own and inherited, filled at start
+    FieldTable fields;  // own and inherited (the built-ins are one shared table), filled at start
+    // The field of that name: own and inherited first, then the built-ins; nullptr when unknown.
+    const FieldDef* field(std::string_view name) const;
     std::vector<int> family;                            // itself and every descendant
 };
 
@@ -52,14 +78,17 @@ public:
     int id_of(std::type_index cls) const;
     const std::vector<int>& all_ids() const { return order_; }
     bool is_family(int type, int base) const;  // type == base or base is an ancestor of type
+    // Grows whenever the tables are rebuilt: a FieldDef pointer kept from an older generation is stale.
+    unsigned generation() const { return generation_; }
 
 private:
     std::vector<ObjectType> pending_;
     std::unordered_map<int, ObjectType> by_id_;
-    std::unordered_map<std::string, int> by_name_;
+    NameMap<int> by_name_;
     std::unordered_map<std::type_index, int> by_cls_;
     std::vector<int> order_;
     bool done_ = false;
+    unsigned generation_ = 0;
 };
 
 // A type's id by name; kNone when no type has that name.
@@ -153,25 +182,31 @@ template <class T> class FieldList {
 public:
     explicit FieldList(std::vector<std::pair<std::string, FieldDef>>& out) : out_(out) {}
     template <class M> FieldList& add(const char* name, M T::*m) {
-        FieldDef d;
-        d.get = [m](const Instance& i) { return to_value(static_cast<const T&>(i).*m); };
-        d.set = [m](Instance& i, const value& v) { from_value(v, static_cast<T&>(i).*m); };
-        out_.emplace_back(name, std::move(d));
+        out_.emplace_back(name, member(offset_of(m), static_cast<M*>(nullptr)));
         return *this;
     }
-    FieldList& add(const char* name, FieldDef d) { out_.emplace_back(name, std::move(d)); return *this; }
+    // One element of an array member, as its own field.
+    template <class E, size_t N> FieldList& add(const char* name, std::array<E, N> T::*m, size_t index) {
+        out_.emplace_back(name, member(offset_of(m) + std::ptrdiff_t(index * sizeof(E)), static_cast<E*>(nullptr)));
+        return *this;
+    }
+    FieldList& add(const char* name, FieldDef d) { out_.emplace_back(name, d); return *this; }
 
 private:
-    static value to_value(double d) { return d; }
-    static value to_value(int d) { return d; }
-    static value to_value(bool b) { return b; }
-    static value to_value(const std::string& s) { return s; }
-    static value to_value(const value& v) { return v; }
-    static void from_value(const value& v, double& d) { d = v.num(); }
-    static void from_value(const value& v, int& d) { d = int(v.num()); }
-    static void from_value(const value& v, bool& d) { d = v.num() > 0.5; }
-    static void from_value(const value& v, std::string& s) { s = v.is_string() ? v.str() : v.to_string(); }
-    static void from_value(const value& v, value& d) { d = v; }
+    // A data member pointer holds the member's offset in T (the ABI the game builds with), and the
+    // Instance base starts T, since every type derives singly from it without virtual bases.
+    template <class M> static std::ptrdiff_t offset_of(M T::*m) {
+        static_assert(sizeof(m) == sizeof(std::ptrdiff_t));
+        std::ptrdiff_t off = 0;
+        std::memcpy(&off, &m, sizeof off);
+        return off;
+    }
+    static FieldDef of(FieldKind k, std::ptrdiff_t off) { FieldDef d; d.kind = k; d.offset = off; return d; }
+    static FieldDef member(std::ptrdiff_t off, double*) { return of(FieldKind::Double, off); }
+    static FieldDef member(std::ptrdiff_t off, int*) { return of(FieldKind::Int, off); }
+    static FieldDef member(std::ptrdiff_t off, bool*) { return of(FieldKind::Bool, off); }
+    static FieldDef member(std::ptrdiff_t off, std::string*) { return of(FieldKind::String, off); }
+    static FieldDef member(std::ptrdiff_t off, value*) { return of(FieldKind::Value, off); }
     std::vector<std::pair<std::string, FieldDef>>& out_;
 };
 

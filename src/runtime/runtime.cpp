@@ -98,18 +98,28 @@ const std::vector<int>* Runtime::family_of(int type) const {
     return t ? &t->family : nullptr;
 }
 
-std::vector<Instance*> Runtime::list(int type) const {
-    std::vector<Instance*> out;
-    const std::vector<int>* fam = family_of(type);
-    if (!fam) return out;
-    for (int t : *fam) {
+void Runtime::collect(const std::vector<int>& fam, std::vector<Instance*>& out) const {
+    out.clear();
+    for (int t : fam) {
         auto it = by_type_.find(t);
         if (it == by_type_.end()) continue;
         for (Instance* p : it->second)
             if (p->alive()) out.push_back(p);
     }
-    if (fam->size() > 1)
+    if (fam.size() > 1)
         std::sort(out.begin(), out.end(), [](Instance* a, Instance* b) { return a->id < b->id; });
+}
+
+Runtime::Scratch::Scratch(const Runtime& r)
+    : list([&r]() -> std::vector<Instance*>& {
+          if (r.scratch_depth_ == r.scratch_.size()) r.scratch_.push_back(std::make_unique<std::vector<Instance*>>());
+          return *r.scratch_[r.scratch_depth_++];
+      }()),
+      r_(r) {}
+
+std::vector<Instance*> Runtime::list(int type) const {
+    std::vector<Instance*> out;
+    if (const std::vector<int>* fam = family_of(type)) collect(*fam, out);
     return out;
 }
 
@@ -128,8 +138,25 @@ int Runtime::count(int type) const {
 int Runtime::count_all() const { return int(by_id_.size()); }
 
 Instance* Runtime::nth(int type, int n) const {
-    std::vector<Instance*> l = list(type);
-    return n >= 0 && size_t(n) < l.size() ? l[size_t(n)] : nullptr;
+    const std::vector<int>* fam = family_of(type);
+    if (!fam || n < 0) return nullptr;
+    if (n == 0) {
+        // The first: the live instance with the lowest id in the family, or the first of a lone type.
+        Instance* best = nullptr;
+        for (int t : *fam) {
+            auto it = by_type_.find(t);
+            if (it == by_type_.end()) continue;
+            for (Instance* p : it->second)
+                if (p->alive() && (!best || (fam->size() > 1 && p->id < best->id))) {
+                    if (fam->size() == 1) return p;
+                    best = p;
+                }
+        }
+        return best;
+    }
+    Scratch snap(*this);
+    collect(*fam, snap.list);
+    return size_t(n) < snap.list.size() ? snap.list[size_t(n)] : nullptr;
 }
 
 void Runtime::compact() {
@@ -338,11 +365,18 @@ void Runtime::step_phase() {
 }
 
 void Runtime::draw_phase() {
-    std::vector<Instance*> order;
-    order.reserve(all_.size());
+    // Higher depth first, creation order among equals: a stable order from an in-place sort, so a
+    // frame allocates nothing once the lists have grown.
+    std::vector<DrawKey>& keys = draw_keys_;
+    keys.clear();
     for (auto& p : all_)
-        if (p->alive() && p->visible) order.push_back(p.get());
-    std::stable_sort(order.begin(), order.end(), [](Instance* a, Instance* b) { return a->depth > b->depth; });
+        if (p->alive() && p->visible) keys.push_back({p->depth, uint32_t(keys.size()), p.get()});
+    std::sort(keys.begin(), keys.end(), [](const DrawKey& a, const DrawKey& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.seq < b.seq;
+    });
+    std::vector<Instance*>& order = draw_order_;
+    order.clear();
+    for (const DrawKey& k : keys) order.push_back(k.inst);
     auto run = [&order](void (Instance::*h)()) {
         for (Instance* i : order)
             if (i->alive()) (i->*h)();

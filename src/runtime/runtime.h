@@ -71,14 +71,17 @@ public:
         if (fam->size() == 1) {
             auto it = by_type_.find((*fam)[0]);
             if (it == by_type_.end()) return;
-            for (size_t i = 0, n = it->second.size(); i < n; ++i) {
-                Instance* p = by_type_[(*fam)[0]][i];
+            // Map nodes stay put; the vector may grow while handlers create, so it is indexed afresh.
+            const std::vector<Instance*>& v = it->second;
+            for (size_t i = 0, n = v.size(); i < n; ++i) {
+                Instance* p = v[i];
                 if (p->alive()) f(p);
             }
             return;
         }
-        std::vector<Instance*> snap = list(type);
-        for (Instance* p : snap)
+        Scratch snap(*this);
+        collect(*fam, snap.list);
+        for (Instance* p : snap.list)
             if (p->alive()) f(p);
     }
     template <class F> void each_all(F&& f) {
@@ -88,6 +91,16 @@ public:
         }
     }
     std::vector<Instance*> list(int type) const;
+    // The first live instance of a type (or family) that passes `pred`, in creation order; nullptr if none.
+    template <class P> Instance* find_first(int type, P&& pred) const {
+        const std::vector<int>* fam = family_of(type);
+        if (!fam) return nullptr;
+        Scratch snap(*this);
+        collect(*fam, snap.list);
+        for (Instance* p : snap.list)
+            if (p->alive() && pred(p)) return p;
+        return nullptr;
+    }
     int count(int type) const;
     int count_all() const;
     Instance* nth(int type, int n) const;  // the n-th live instance of the family, creation order
@@ -150,6 +163,24 @@ private:
     void draw_phase();
     void move(Instance& i);
     const std::vector<int>* family_of(int type) const;
+    // The live instances of a family in creation order, into `out` (cleared first).
+    void collect(const std::vector<int>& family, std::vector<Instance*>& out) const;
+
+    // Reused lists for family walks, one per nesting level, so a frame's walks allocate nothing.
+    struct Scratch {
+        explicit Scratch(const Runtime& r);
+        ~Scratch() { --r_.scratch_depth_; }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        std::vector<Instance*>& list;
+    private:
+        const Runtime& r_;
+    };
+    mutable std::vector<std::unique_ptr<std::vector<Instance*>>> scratch_;
+    mutable size_t scratch_depth_ = 0;
+    struct DrawKey { double depth; uint32_t seq; Instance* inst; };
+    std::vector<DrawKey> draw_keys_;
+    std::vector<Instance*> draw_order_;
 
     std::vector<std::unique_ptr<Instance>> all_;
     std::unordered_map<int, std::vector<Instance*>> by_type_;

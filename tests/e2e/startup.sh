@@ -21,10 +21,8 @@ ls "$tmp/d2" | grep -q tmp && fail "a temporary file was left behind"
 
 printf 'Flag_Save 0\n' > "$tmp/c.txt"
 out=$("$bin" --headless --frames 3 --workdir "$tmp/d3" --console "$tmp/c.txt")
-if grep -q 'Return value' <<<"$out"; then
-  grep -qF 'Flag type 0 saved to "./bramblewick_engine./flag/0/static".' <<<"$out" || fail "no save line: $out"
-  [ -f "$tmp/d3/bramblewick_engine./flag/0/static" ] || fail "static flag file missing"
-fi
+grep -qF 'Flag type 0 saved to "./bramblewick_engine./flag/0/static".' <<<"$out" || fail "no save line: $out"
+[ -f "$tmp/d3/bramblewick_engine./flag/0/static" ] || fail "static flag file missing"
 grep -q 'Engine Version: v0.6.0' <<<"$out" || fail "banner missing: $out"
 
 "$bin" --headless --frames 0 >/dev/null 2>&1; [ $? -eq 2 ] || fail "--frames 0 should exit 2"

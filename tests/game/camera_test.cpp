@@ -155,7 +155,6 @@ TEST(BorderArt, ReservedNumbersStayFreeForTheirSprites) {
 }
 
 TEST_F(ScreenServices, FadeFromCurrentContinues) {
-    if (!bw::ScriptRegistry::get().find("Anim_Create")) GTEST_SKIP() << "tween engine not built";
     Fader_Fade(0, 1, 10);
     for (int i = 0; i < 5; ++i) bw::rt().run_frame({});
     const double mid = bw::instance_first<fader>()->alpha;

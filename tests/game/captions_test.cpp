@@ -10,8 +10,8 @@ namespace {
 class Captions : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!bw::TypeRegistry::get().find("text_typer") || !bw::ScriptRegistry::get().find("Anim_Create"))
-            GTEST_SKIP() << "typer or tween engine not built";
+        ASSERT_NE(bw::TypeRegistry::get().find("text_typer"), nullptr);
+        ASSERT_NE(bw::ScriptRegistry::get().find("Anim_Create"), nullptr);
         bw::reset_runtime();
         bw::rt().start();
         bw::rt().run_frame({});

@@ -124,6 +124,8 @@ TEST_F(OverworldTest, NobodyInFrontMeansNoTalk) {
     character* npc = figure(130, 100);
     press('Z');
     EXPECT_EQ(npc->dir, 270);
+    EXPECT_EQ(bw::instance_number<ui_dialog>(), 0);
+    EXPECT_EQ(p->_moveable_dialog, 1);
 }
 
 TEST_F(OverworldTest, ArrivalTakesTheLastMatchingLandmarkAndClearsTheFlags) {

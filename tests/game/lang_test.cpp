@@ -281,7 +281,7 @@ TEST_F(LangTest, SpritesAndSpriteFonts) {
 
 TEST_F(LangTest, FontFileDescriptions) {
     const fs::path src = fs::path(BW_TEST_DATA) / "fonts/DejaVuSans.ttf";
-    if (!fs::exists(src)) GTEST_SKIP() << "no font copied to " << src;
+    ASSERT_TRUE(fs::exists(src)) << "no font copied to " << src;
     fs::create_directories(dir / "fonts");
     fs::copy_file(src, dir / "fonts/DejaVuSans.ttf");
     write("locale/list.txt", "one\n");

@@ -40,7 +40,7 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
 }
 
 TEST(FontFace, UnifontMetricsAndMeasurement) {
-    if (!std::filesystem::exists(kUnifont)) GTEST_SKIP() << "fonts-unifont not installed";
+    ASSERT_TRUE(std::filesystem::exists(kUnifont)) << "fonts-unifont is missing (tools/bootstrap.sh installs it)";
     Font f = unifont();
     EXPECT_EQ(f.line_height(), 16);
     EXPECT_EQ(f.advance('A'), 8);
@@ -52,7 +52,7 @@ TEST(FontFace, UnifontMetricsAndMeasurement) {
 }
 
 TEST(FontFace, CornerColoursFollowTopLeftTopRightBottomRightBottomLeft) {
-    if (!std::filesystem::exists(kUnifont)) GTEST_SKIP() << "fonts-unifont not installed";
+    ASSERT_TRUE(std::filesystem::exists(kUnifont)) << "fonts-unifont is missing (tools/bootstrap.sh installs it)";
     Font f = unifont();
     Image img(20, 20, 0xFF000000u);
     Canvas cv(&img);
@@ -73,7 +73,7 @@ TEST(FontFace, CornerColoursFollowTopLeftTopRightBottomRightBottomLeft) {
 }
 
 TEST(FontFace, AlignmentScaleAndAngle) {
-    if (!std::filesystem::exists(kUnifont)) GTEST_SKIP() << "fonts-unifont not installed";
+    ASSERT_TRUE(std::filesystem::exists(kUnifont)) << "fonts-unifont is missing (tools/bootstrap.sh installs it)";
     Font f = unifont();
     Image img(80, 80, 0xFF000000u);
     Canvas cv(&img);
