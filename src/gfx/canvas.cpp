@@ -451,8 +451,9 @@ void Canvas::raster(const Affine& m, double lw, double lh, Shader&& sh) {
     double minx = std::min({xs[0], xs[1], xs[2], xs[3]}), maxx = std::max({xs[0], xs[1], xs[2], xs[3]});
     double miny = std::min({ys[0], ys[1], ys[2], ys[3]}), maxy = std::max({ys[0], ys[1], ys[2], ys[3]});
     if (maxx < cx0_ || maxy < cy0_ || minx > cx1_ || miny > cy1_) return;
-    int x0 = std::max(cx0_, int(std::floor(minx))), x1 = std::min(cx1_, int(std::ceil(maxx)) + 1);
-    int y0 = std::max(cy0_, int(std::floor(miny))), y1 = std::min(cy1_, int(std::ceil(maxy)) + 1);
+    // Clipped as doubles: a huge scale puts the corners far beyond what an int holds.
+    int x0 = int(std::max(double(cx0_), std::floor(minx))), x1 = int(std::min(double(cx1_), std::ceil(maxx) + 1));
+    int y0 = int(std::max(double(cy0_), std::floor(miny))), y1 = int(std::min(double(cy1_), std::ceil(maxy) + 1));
     if (x0 >= x1 || y0 >= y1) return;
     if (blend_ == BlendMode::normal && wmask_ == 0xFFFFFFFFu && !atest_)
         raster_with<NormalBlend>(inv, x0, y0, x1, y1, lw, lh, sh);
