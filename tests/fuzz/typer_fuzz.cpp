@@ -15,7 +15,7 @@
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    bw_fuzz::start_game_once();
+    bw_fuzz::start_game_afresh();
     if (size < 1) return 0;
     const uint8_t keys = data[0];
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
