@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev libgtest-dev
-          fonts-unifont fonts-dejavu-core)
+          fonts-unifont fonts-dejavu-core xfonts-wqy fonts-arphic-ukai fonts-wqy-zenhei)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

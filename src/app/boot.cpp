@@ -11,6 +11,7 @@
 #include "presentation/console.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -72,11 +73,18 @@ void add_generated_sprites() {
 
 }  // namespace
 
-bool bramblewick_boot(bw::Runtime& rt, std::string& /*error*/) {
+bool bramblewick_boot(bw::Runtime& rt, std::string& error) {
     const std::filesystem::path game = bw::game_dir();
     load_sprites(game / "assets" / "sprites");
     add_generated_sprites();
     for (const std::string& w : bw::audio::load_bank(game / "assets" / "audio", rt.mixer()))
         report(w);
+    // A name the code refers to that nothing answers to is a broken build or install: say which.
+    const std::vector<std::string> missing = bw::unresolved_names();
+    if (!missing.empty()) {
+        error = "missing from the game's data or types:";
+        for (const std::string& m : missing) error += " " + m;
+        return false;
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "app/boot.h"
+#include "boss/practice.h"
+#include "core/replay.h"
+#include "audio/wav.h"
+#include "core/game_settings.h"
 #include "gfx/image.h"
 #include "platform/audio_device.h"
 #include "platform/window.h"
@@ -29,7 +36,7 @@ namespace {
 
 const char* kUsage =
     "usage: bramblewick [--headless] [--frames N] [--workdir DIR] [--seed N] [--input FILE] "
-    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats]";
+    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH] [--replay FILE]";
 
 struct Options {
     bool headless = false;
@@ -42,6 +49,9 @@ struct Options {
     std::multimap<long long, std::string> screenshots;
     std::string trace;
     bool stats = false;
+    bool draw_all = false;
+    std::string audio;
+    std::string replay;
 };
 
 int usage(const std::string& why) {
@@ -80,6 +90,12 @@ int parse_args(int argc, char** argv, Options& o) {
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--stats") o.stats = true;
+        else if (a == "--draw-all") o.draw_all = true;
+        else if (a == "--audio") {
+            const char* v = need("PATH");
+            if (!v || !*v) return usage("--audio needs a file");
+            o.audio = v;
+        }
         else if (a == "--frames") {
             const char* v = need("N");
             if (!parse_count(v, o.frames) || o.frames < 1)
@@ -113,6 +129,10 @@ int parse_args(int argc, char** argv, Options& o) {
             const char* v = need("PATH");
             if (!v || !*v) return usage("--trace needs a file");
             o.trace = v;
+        } else if (a == "--replay") {
+            const char* v = need("FILE");
+            if (!v || !*v) return usage("--replay needs a file");
+            o.replay = v;
         } else if (a == "--help" || a == "-h") {
             std::printf("%s\n", kUsage);
             return 0;
@@ -120,6 +140,7 @@ int parse_args(int argc, char** argv, Options& o) {
             return usage("unknown argument '" + a + "'");
         }
     }
+    if (!o.audio.empty() && !o.headless) return usage("--audio writes what a headless run plays; add --headless");
     return -1;
 }
 
@@ -199,9 +220,26 @@ std::string json_value(const bw::value& v) {
     return bw::real_to_text(d);
 }
 
+// CPU time of the calling thread, ms: unlike the wall clock it leaves out the time the thread
+// waited for a core, so frame costs stay comparable on a busy machine.
+double thread_cpu_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Stats {
-    std::vector<double> step, draw;
-    void add(const bw::FrameCost& c) { step.push_back(c.step_ms); draw.push_back(c.draw_ms); }
+    std::vector<double> step, draw, cpu;
+    std::vector<bw::value> turn;
+    long long rasterised = 0;
+    double startup_ms = 0;
+    void add(const bw::FrameCost& c, double cpu_ms, bw::value t) {
+        cpu.push_back(cpu_ms);
+        step.push_back(c.step_ms);
+        draw.push_back(c.draw_ms);
+        turn.push_back(std::move(t));
+        rasterised += c.rasterised;
+    }
     static void line(const char* what, std::vector<double> v) {
         if (v.empty()) return;
         double sum = 0;
@@ -211,12 +249,42 @@ struct Stats {
         std::fprintf(stderr, "%s: mean %.3f ms, p99 %.3f ms, max %.3f ms (%zu frames)\n", what, sum / double(v.size()), p99,
                      v.back(), v.size());
     }
-    void report() const { line("step", step); line("draw", draw); }
+    // Median, p99 and worst of one cost a frame, and the five worst frames with their turn.
+    void frames(const char* what, const std::vector<double>& cost) const {
+        if (cost.empty()) return;
+        std::vector<double> v = cost;
+        std::sort(v.begin(), v.end());
+        const double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
+        std::fprintf(stderr, "%s: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what, v[v.size() / 2], p99, v.back());
+        std::vector<size_t> order(cost.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const size_t k = std::min<size_t>(5, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
+                          [&](size_t a, size_t b) { return cost[a] > cost[b]; });
+        std::fprintf(stderr, "worst frames (%s):", what);
+        for (size_t i = 0; i < k; ++i)
+            std::fprintf(stderr, " %zu (%.3f ms, turn %s)", order[i] + 1, cost[order[i]], turn[order[i]].to_string().c_str());
+        std::fprintf(stderr, "\n");
+    }
+    void report() const {
+        line("step", step);
+        line("draw", draw);
+        std::vector<double> whole(step.size());
+        for (size_t i = 0; i < step.size(); ++i) whole[i] = step[i] + draw[i];
+        frames("frame", whole);
+        frames("frame CPU", cpu);
+        std::fprintf(stderr, "rasterised: %lld of %zu frames\n", rasterised, step.size());
+        std::fprintf(stderr, "start-up: %.1f ms to the end of frame 1\n", startup_ms);
+        struct rusage ru {};
+        getrusage(RUSAGE_SELF, &ru);
+        std::fprintf(stderr, "peak RSS: %.1f MB\n", double(ru.ru_maxrss) / 1024.0);
+    }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto t_main = std::chrono::steady_clock::now();
     Options o;
     if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
 
@@ -234,6 +302,16 @@ int main(int argc, char** argv) {
     bw::remove_stale_temp_files(".", false);
     bw::remove_stale_temp_files("bramblewick_engine.", true);
     if (o.has_seed) bw::rng().seed(o.seed);
+
+    // A replay is checked before anything opens: a damaged or foreign one is refused.
+    Replay replay;
+    if (!o.replay.empty()) {
+        std::string err;
+        if (!Replay_Load(o.replay, replay, err)) {
+            std::fprintf(stderr, "bramblewick: replay refused: %s\n", err.c_str());
+            return 2;
+        }
+    }
 
     bw::InputScript script;
     if (!o.input.empty()) {
@@ -269,15 +347,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The player's settings hold before the first frame, headless too.
+    Settings_Load();
+
     bw::platform::Window window;
     bw::platform::AudioDevice audio;
     if (!o.headless) {
         std::string err;
-        if (!window.open(640, 480, "Bramblewick", &err)) {
+        const int scale = std::max(1, Settings().scale);
+        if (!window.open(640 * scale, 480 * scale, "Bramblewick", &err)) {
             std::fprintf(stderr, "bramblewick: %s\n", err.c_str());
             return 1;
         }
         if (!audio.open(&err)) std::fprintf(stderr, "bramblewick: no sound (%s)\n", err.c_str());
+        int dw = 0, dh = 0;
+        window.display_size(dw, dh);
+        Settings_SetDisplaySize(dw, dh);
     }
 
     bw::Runtime& rt = bw::rt();
@@ -287,6 +372,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    bw::audio::WavStream wav;
+    std::vector<float> pcm;
+    if (!o.audio.empty()) {
+        if (!wav.open(o.audio, 2)) {
+            std::fprintf(stderr, "bramblewick: cannot write audio '%s'\n", o.audio.c_str());
+            return 1;
+        }
+        pcm.assign(800 * 2, 0.0f);
+        wav.write(pcm.data(), 800);  // frame 0: nothing has played yet
+    }
+    auto turn_now = [&rt]() -> bw::value {  // the battle adds its trace keys once it starts
+        for (const auto& [k, get] : rt.trace_keys())
+            if (k == "turn") return get();
+        return bw::value(-1.0);
+    };
+
     Stats stats;
     int exit_code = 0;
     std::vector<bw::InputEvent> events;
@@ -294,25 +395,46 @@ int main(int argc, char** argv) {
     auto fps_t0 = std::chrono::steady_clock::now();
     long long fps_frames = 0;
     rt.start();
+    if (!o.replay.empty()) Practice_Watch(replay, o.headless);
     for (long long frame = 1; rt.running() && !quit; ++frame) {
         events.clear();
         if (auto it = script.find(int(frame)); it != script.end()) events = it->second;
         if (!o.headless) window.poll(events, quit);
         console.set_frame(frame);
+        // Headless frames that no screenshot shows run their draw handlers without rasterising (a
+        // playback's screenshots count its recording's frames).
+        long long pre_offset = 0;
+        if (!o.replay.empty()) Practice_TraceFrameOffset(pre_offset);
+        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame + pre_offset));
+        const double cpu0 = o.stats ? thread_cpu_ms() : 0;
         rt.run_frame(events);
-        stats.add(rt.last_cost());
+        stats.add(rt.last_cost(), o.stats ? thread_cpu_ms() - cpu0 : 0, o.stats ? turn_now() : bw::value());
+        if (frame == 1) stats.startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_main).count();
 
-        if (o.headless || !audio.is_open()) rt.mixer().advance(800);
+        if (wav.is_open()) {
+            rt.mixer().render(pcm.data(), 800);
+            wav.write(pcm.data(), 800);
+        } else if (o.headless || !audio.is_open()) rt.mixer().advance(800);
         else audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
 
-        if (trace) {
+        // A playback numbers its frames as the run that made it did, from its first battle frame on.
+        long long shown = frame;
+        bool traced = true;
+        if (!o.replay.empty()) {
+            long long off = 0;
+            traced = Practice_TraceFrameOffset(off);
+            shown = frame + off;
+        }
+        // It traces the frames it replays: none past the recording, nor the one that ends the game.
+        if (!o.replay.empty() && (!rt.running() || shown >= replay.start_frame + Replay_Frames(replay))) traced = false;
+        if (trace && traced) {
             const bw::RoomDef* def = rt.room_def(rt.frame_room());
-            trace << "{\"frame\":" << frame << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
+            trace << "{\"frame\":" << shown << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
                   << rt.count_all();
             for (const auto& [k, get] : rt.trace_keys()) trace << ",\"" << json_escape(k) << "\":" << json_value(get());
             trace << "}\n";
         }
-        auto range = o.screenshots.equal_range(frame);
+        auto range = o.screenshots.equal_range(shown);
         for (auto it = range.first; it != range.second; ++it) {
             std::string err;
             if (!bw::gfx::save_png(it->second, rt.game_image(), &err)) {
@@ -321,12 +443,12 @@ int main(int argc, char** argv) {
             }
         }
         if (!o.headless) {
-            if (rt.fullscreen_changed) {
-                window.set_fullscreen(rt.fullscreen);
-                rt.fullscreen_changed = false;
-            }
+            // The border and the window scale set the size, F4 and the settings fullscreen.
+            rt.fullscreen_changed = false;
+            const int scale = std::max(1, rt.window_scale);
+            window.follow_size(rt.window_w * scale, rt.window_h * scale, rt.fullscreen);
             window.present(rt.present_image());
-            window.wait_frame(rt.game_speed());
+            window.wait_frame(Settings_FrameRate());
             ++fps_frames;
             auto now = std::chrono::steady_clock::now();
             double secs = std::chrono::duration<double>(now - fps_t0).count();
@@ -336,10 +458,18 @@ int main(int argc, char** argv) {
                 fps_t0 = now;
             }
         }
-        if (o.frames > 0 && frame >= o.frames) break;
+        if (o.frames > 0 && shown >= o.frames) break;
     }
     rt.shutdown();
+    if (wav.is_open() && !wav.close()) {
+        std::fprintf(stderr, "bramblewick: cannot write audio '%s'\n", o.audio.c_str());
+        return 1;
+    }
     if (o.stats) stats.report();
     std::fflush(stdout);
+    if (!Practice_PlaybackMismatch().empty()) {
+        std::fprintf(stderr, "bramblewick: replay '%s': %s\n", o.replay.c_str(), Practice_PlaybackMismatch().c_str());
+        return 1;
+    }
     return exit_code;
 }

@@ -31,8 +31,12 @@ void Ramp::start(double target, double ms) {
 Mixer::Mixer(int max_voices) : max_voices_(std::max(1, max_voices)) {}
 
 int Mixer::add_sound(Sound s) {
+    if (s.stream) {
+        s.channels = s.stream->channels();
+        s.samples.clear();
+    }
     if (s.channels != 1 && s.channels != 2) return -1;
-    s.samples.resize(size_t(s.frames() * s.channels));  // drop a dangling half frame
+    if (!s.stream) s.samples.resize(size_t(s.frames() * s.channels));  // drop a dangling half frame
     auto named = by_name_.find(s.name);
     if (named != by_name_.end()) {
         int idx = named->second;
@@ -112,8 +116,13 @@ int Mixer::play(int id, int priority, bool loop) {
     v.sound = idx;
     v.priority = priority;
     v.loop = loop;
-    voices_.push_back(v);
-    return v.handle;
+    if (const Sound& s = sounds_[idx]; s.stream) {
+        v.reader = s.stream->open();
+        v.reader->read(0, 1, v.first);
+    }
+    const int handle = v.handle;
+    voices_.push_back(std::move(v));
+    return handle;
 }
 
 void Mixer::stop(int target) {
@@ -221,6 +230,18 @@ void Mixer::finish_block(int frames) {
     elapsed_ += frames;
 }
 
+const float* Mixer::stream_frame(Voice& v, const Sound& s, int64_t idx) {
+    constexpr int64_t kBlock = 1024;
+    if (idx < v.window_at || idx >= v.window_at + v.window_len) {
+        const int64_t n = std::min(kBlock, s.frames() - idx);
+        v.window.resize(size_t(n * s.channels));
+        v.reader->read(idx, int(n), v.window.data());
+        v.window_at = idx;
+        v.window_len = n;
+    }
+    return v.window.data() + (idx - v.window_at) * s.channels;
+}
+
 void Mixer::render(float* out, int frames) {
     if (frames <= 0) return;
     std::fill(out, out + size_t(frames) * 2, 0.0f);
@@ -232,13 +253,30 @@ void Mixer::render(float* out, int frames) {
         const float* d = s.samples.data();
         const bool stereo = s.channels == 2;
         const bool flat = !v.gain.running() && !ag.running();
-        const double flat_gain = v.gain.at() * ag.at();
+        const double group = s.music ? music_ : sound_;
+        const double flat_gain = v.gain.at() * ag.at() * group;
+        const float zero[2] = {0, 0};
         for (int i = 0; i < frames; ++i) {
             int64_t idx = v.pos >> 32;
             double f = double(v.pos & (kOne - 1)) * kInvOne;
             int64_t nx = idx + 1 < n ? idx + 1 : (v.loop ? 0 : -1);
-            double g = flat ? flat_gain : v.gain.at(i) * ag.at(i);
-            if (stereo) {
+            double g = flat ? flat_gain : v.gain.at(i) * ag.at(i) * group;
+            if (s.stream) {
+                // Copy this frame out before the next one may move the window.
+                const float* c = stream_frame(v, s, idx);
+                const double l0 = c[0], r0 = stereo ? c[1] : 0.0;
+                const float* c1 = nx < 0 ? zero : nx == 0 ? v.first : stream_frame(v, s, nx);
+                if (stereo) {
+                    double l1 = c1[0], r1 = c1[1];
+                    out[i * 2] += float((l0 + (l1 - l0) * f) * g);
+                    out[i * 2 + 1] += float((r0 + (r1 - r0) * f) * g);
+                } else {
+                    double b = c1[0];
+                    float x = float((l0 + (b - l0) * f) * g);
+                    out[i * 2] += x;
+                    out[i * 2 + 1] += x;
+                }
+            } else if (stereo) {
                 double l0 = d[idx * 2], r0 = d[idx * 2 + 1];
                 double l1 = nx >= 0 ? d[nx * 2] : 0.0, r1 = nx >= 0 ? d[nx * 2 + 1] : 0.0;
                 out[i * 2] += float((l0 + (l1 - l0) * f) * g);

@@ -8,6 +8,7 @@
 // A call on an asset acts on the asset itself (gain, pitch) or on all its instances
 // (stop, pause, resume, is_playing, is_paused, set_position).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,13 +19,36 @@ namespace bw::audio {
 constexpr int kSampleRate = 48000;
 constexpr int kFirstHandle = 200000;
 
+// A sound made while it plays (music): every voice reads through a reader of its own, so
+// nothing longer than a block is ever held in memory.
+class StreamReader {
+public:
+    virtual ~StreamReader() = default;
+    // Writes frames [pos, pos + n) interleaved; pos + n is within the sound. Reading on from
+    // where the last read ended is cheap; any other position is a seek, exact to the sample.
+    virtual void read(int64_t pos, int n, float* out) = 0;
+};
+
+class StreamSource {
+public:
+    virtual ~StreamSource() = default;
+    virtual int channels() const = 0;
+    virtual int64_t frames() const = 0;
+    virtual std::unique_ptr<StreamReader> open() const = 0;
+};
+
 struct Sound {
     std::string name;
     int id = -1;
     int channels = 1;            // 1 = mono, 2 = stereo (interleaved L, R)
     std::vector<float> samples;  // PCM at kSampleRate
+    bool music = false;          // heard through the music gain, else through the sound gain
+    std::shared_ptr<const StreamSource> stream;  // instead of samples, for streamed sounds
 
-    int64_t frames() const { return channels > 0 ? int64_t(samples.size()) / channels : 0; }
+    int64_t frames() const {
+        if (stream) return stream->frames();
+        return channels > 0 ? int64_t(samples.size()) / channels : 0;
+    }
     double seconds() const { return double(frames()) / kSampleRate; }
 };
 
@@ -93,6 +117,13 @@ public:
     void set_master_gain(double g) { master_ = g < 0 ? 0 : g; }
     double master_gain() const { return master_; }
 
+    // The player's two volumes: every music asset is heard times the music gain, every other
+    // sound times the sound gain (not ramped; 1 changes nothing).
+    void set_music_gain(double g) { music_ = g < 0 ? 0 : g; }
+    double music_gain() const { return music_; }
+    void set_sound_gain(double g) { sound_ = g < 0 ? 0 : g; }
+    double sound_gain() const { return sound_; }
+
     int voice_count() const { return int(voices_.size()); }
     int max_voices() const { return max_voices_; }
     std::vector<int> handles() const;
@@ -116,7 +147,13 @@ private:
         int64_t pos = 0;  // 32.32 fixed-point frame position: bulk and per-sample stepping agree exactly
         double pitch = 1.0;
         Ramp gain;
+        // Streamed sounds: the reader and a window of frames read from it.
+        std::shared_ptr<StreamReader> reader;
+        std::vector<float> window;
+        int64_t window_at = 0, window_len = 0;
+        float first[2] = {0, 0};  // frame 0, which a looping voice interpolates towards at its end
     };
+    const float* stream_frame(Voice& v, const Sound& s, int64_t idx);
 
     Voice* voice(int handle);
     const Voice* voice(int handle) const;
@@ -135,6 +172,7 @@ private:
     std::vector<Voice> voices_;  // in start order
     int next_handle_ = kFirstHandle;
     double master_ = 1.0;
+    double music_ = 1.0, sound_ = 1.0;
     int64_t elapsed_ = 0;
 };
 

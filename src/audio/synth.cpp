@@ -1,5 +1,7 @@
 #include "audio/synth.h"
 
+#include "audio/wav.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -7,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <deque>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -216,71 +220,93 @@ struct Osc {
     }
 };
 
+// One sounding note: its envelope, oscillators and filters, rendered a stretch at a time, so a
+// note gives the same samples whether it is rendered whole or block by block as music plays.
+struct NoteState {
+    const Instrument* ins;
+    double freq, level;
+    int64_t hold, len, i = 0;
+    double a, d, r, rel_from, slide_len, det, lp_a, hp_a;
+    bool white, moving;
+    Rng rng;
+    Osc o1, o2;
+    double lp = 0, hp = 0, f, dt, dt2;
+
+    NoteState(const Instrument& in, double fr, double velocity, int64_t held, uint32_t seed)
+        : ins(&in), freq(fr), level(in.volume * velocity), hold(held), rng(seed) {
+        const double ms = kSr / 1000.0;
+        a = std::max(in.attack * ms, 24.0);
+        d = std::max(in.decay * ms, 1.0);
+        r = std::max(in.release * ms, 24.0);
+        // A note without sustain is struck: it rings through its decay however long it is held.
+        if (in.sustain <= 0) hold = int64_t(a + d);
+        hold = std::max<int64_t>(hold, 1);
+        len = hold + int64_t(r);
+        rel_from = env_at(double(hold));
+        white = in.wave == Wave::Noise && freq <= 0;
+        moving = in.slide != 0 || in.vib_depth != 0 || !in.arp.empty();
+        slide_len = in.slide_ms >= 0 ? in.slide_ms * ms : double(hold);
+        det = std::pow(2.0, in.detune / 1200.0);
+        lp_a = in.lowpass > 0 ? 1.0 - std::exp(-kTwoPi * in.lowpass / kSr) : 1.0;
+        hp_a = in.highpass > 0 ? 1.0 - std::exp(-kTwoPi * in.highpass / kSr) : 0.0;
+        o2.phase = 0.25;
+        o1.held = o2.held = rng.next();
+        f = freq;
+        dt = std::min(f / kSr, 0.5);
+        dt2 = std::min(dt * det, 0.5);
+    }
+
+    double env_at(double t) const {
+        if (t < a) return t / a;
+        if (t < a + d) return 1.0 - (1.0 - ins->sustain) * (t - a) / d;
+        return ins->sustain;
+    }
+
+    // Adds the next n samples (at most len - i) to out; a null out only moves the note on.
+    void run(float* out, int64_t n) {
+        const Instrument& I = *ins;
+        const double ms = kSr / 1000.0;
+        for (int64_t end = i + n; i < end; ++i) {
+            double t = double(i);
+            double env = i < hold ? env_at(t) : rel_from * (1.0 - (t - double(hold)) / r);
+            // Pitch moves at a control rate: every 16 samples is far below hearing and much cheaper.
+            if (moving && (i & 15) == 0) {
+                double semis = 0;
+                if (I.slide != 0) {
+                    double x = slide_len > 0 ? std::min(1.0, t / slide_len) : 1.0;
+                    if (I.slide_curve) x = 1.0 - (1.0 - x) * (1.0 - x);
+                    semis += I.slide * x;
+                }
+                double tv = t / kSr - I.vib_delay / 1000.0;
+                if (I.vib_depth != 0 && tv > 0) semis += I.vib_depth * std::sin(kTwoPi * I.vib_rate * tv);
+                if (!I.arp.empty()) {
+                    size_t k = size_t(t / (std::max(I.arp_ms, 1.0) * ms)) % I.arp.size();
+                    semis += I.arp[k];
+                }
+                f = freq * std::exp2(semis / 12.0);
+                dt = std::min(f / kSr, 0.5);
+                dt2 = std::min(dt * det, 0.5);
+            }
+            double v = o1.sample(I.wave, I.duty, dt, rng, white);
+            if (I.detune != 0) v = 0.6 * (v + o2.sample(I.wave, I.duty, dt2, rng, white));
+            lp += lp_a * (v - lp);
+            v = lp;
+            if (hp_a > 0) {
+                hp += hp_a * (v - hp);
+                v -= hp;
+            }
+            if (out) *out++ += float(v * env * level);
+        }
+    }
+};
+
 // Renders one note into a mono buffer starting at `at` (growing it as needed).
 void render_note(const Instrument& ins, double freq, double velocity, int64_t hold, int64_t at,
                  uint32_t seed, std::vector<float>& out) {
-    const double ms = kSr / 1000.0;
-    const double a = std::max(ins.attack * ms, 24.0), d = std::max(ins.decay * ms, 1.0);
-    const double r = std::max(ins.release * ms, 24.0);
-    // A note without sustain is struck: it rings through its decay however long it is held.
-    if (ins.sustain <= 0) hold = int64_t(a + d);
-    hold = std::max<int64_t>(hold, 1);
-    const int64_t len = hold + int64_t(r);
+    NoteState note(ins, freq, velocity, hold, seed);
     if (at < 0) return;
-    if (int64_t(out.size()) < at + len) out.resize(size_t(at + len), 0.0f);
-
-    auto env_at = [&](double t) {
-        if (t < a) return t / a;
-        if (t < a + d) return 1.0 - (1.0 - ins.sustain) * (t - a) / d;
-        return ins.sustain;
-    };
-    const double rel_from = env_at(double(hold));
-    const bool white = ins.wave == Wave::Noise && freq <= 0;
-    const bool moving = ins.slide != 0 || ins.vib_depth != 0 || !ins.arp.empty();
-    const double slide_len = (ins.slide_ms >= 0 ? ins.slide_ms * ms : double(hold));
-    const double det = std::pow(2.0, ins.detune / 1200.0);
-    const double lp_a = ins.lowpass > 0 ? 1.0 - std::exp(-kTwoPi * ins.lowpass / kSr) : 1.0;
-    const double hp_a = ins.highpass > 0 ? 1.0 - std::exp(-kTwoPi * ins.highpass / kSr) : 0.0;
-    const double level = ins.volume * velocity;
-
-    Rng rng(seed);
-    Osc o1, o2;
-    o2.phase = 0.25;
-    o1.held = o2.held = rng.next();
-    double lp = 0, hp = 0;
-    double f = freq;
-    double dt = std::min(f / kSr, 0.5), dt2 = std::min(dt * det, 0.5);
-    for (int64_t i = 0; i < len; ++i) {
-        double t = double(i);
-        double env = i < hold ? env_at(t) : rel_from * (1.0 - (t - double(hold)) / r);
-        // Pitch moves at a control rate: every 16 samples is far below hearing and much cheaper.
-        if (moving && (i & 15) == 0) {
-            double semis = 0;
-            if (ins.slide != 0) {
-                double x = slide_len > 0 ? std::min(1.0, t / slide_len) : 1.0;
-                if (ins.slide_curve) x = 1.0 - (1.0 - x) * (1.0 - x);
-                semis += ins.slide * x;
-            }
-            double tv = t / kSr - ins.vib_delay / 1000.0;
-            if (ins.vib_depth != 0 && tv > 0) semis += ins.vib_depth * std::sin(kTwoPi * ins.vib_rate * tv);
-            if (!ins.arp.empty()) {
-                size_t k = size_t(t / (std::max(ins.arp_ms, 1.0) * ms)) % ins.arp.size();
-                semis += ins.arp[k];
-            }
-            f = freq * std::exp2(semis / 12.0);
-            dt = std::min(f / kSr, 0.5);
-            dt2 = std::min(dt * det, 0.5);
-        }
-        double v = o1.sample(ins.wave, ins.duty, dt, rng, white);
-        if (ins.detune != 0) v = 0.6 * (v + o2.sample(ins.wave, ins.duty, dt2, rng, white));
-        lp += lp_a * (v - lp);
-        v = lp;
-        if (hp_a > 0) {
-            hp += hp_a * (v - hp);
-            v -= hp;
-        }
-        out[size_t(at + i)] += float(v * env * level);
-    }
+    if (int64_t(out.size()) < at + note.len) out.resize(size_t(at + note.len), 0.0f);
+    note.run(out.data() + at, note.len);
 }
 
 class Parser {
@@ -574,27 +600,55 @@ std::vector<Event> expand(const Layer& L, Parser& parser, double& total_beats) {
 
 } // namespace
 
-Sound synthesize(std::string_view text, const std::string& name, const std::string& source,
-                 std::vector<std::string>& warnings) {
-    Parser parser(source, warnings);
-    Song song = parser.parse(text);
+namespace {
 
+// Where every note of a piece sounds, worked out from the text without rendering anything.
+struct NoteSpec {
+    int64_t at;
+    const Instrument* ins;
+    double freq, velocity;
+    int64_t hold, len;
+    uint32_t seed;
+};
+
+struct LayerPlan {
+    std::vector<NoteSpec> notes;  // in start order
+    double pl = 1, pr = 1;        // pan gains
+    int64_t length = 0;           // end of its last ringing note
+};
+
+struct Plan {
+    Song song;
+    std::deque<Instrument> drum_kit;  // drum parts at each layer's volume (stable addresses)
+    std::vector<LayerPlan> layers;
+    bool stereo = false;
+    double longest_beats = 0;
+    int64_t mixed = 0;  // length of the layer mix before the echo tail
+    int64_t echo_delay = 0, echo_tail = 0;
+    int64_t unwrapped = 0;  // mix plus echo tail
+    int64_t loop_len = 0;   // a loop's length, 0 when the sound does not loop
+    int64_t out_frames = 0;
+};
+
+Plan make_plan(std::string_view text, const std::string& source, std::vector<std::string>& warnings) {
+    Plan P;
+    Parser parser(source, warnings);
+    P.song = parser.parse(text);
+    const Song& song = P.song;
     const double spb = 60.0 / song.tempo * kSr;  // frames per beat
     const double ms = kSr / 1000.0;
-    bool stereo = false;
-    for (const auto& L : song.layers) stereo = stereo || L.ins.pan != 0;
+    for (const auto& L : song.layers) P.stereo = P.stereo || L.ins.pan != 0;
 
-    // Parse every note line first (warnings stay in file order), then render the layers side by side.
+    // Parse every note line first (warnings stay in file order).
     const size_t nl = song.layers.size();
     std::vector<std::vector<Event>> events(nl);
-    double longest_beats = 0;
     bool any = false;
     for (size_t li = 0; li < nl; ++li) {
         const Layer& L = song.layers[li];
         if (!L.tokens.empty()) {
             double beats = 0;
             events[li] = expand(L, parser, beats);
-            longest_beats = std::max(longest_beats, beats);
+            P.longest_beats = std::max(P.longest_beats, beats);
             any = any || !events[li].empty();
         } else if (L.single_freq > 0 || L.ins.wave == Wave::Noise) {
             events[li].push_back({0, 0, std::max(L.single_freq, 0.0), 1.0, -1});
@@ -605,35 +659,89 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
         }
     }
 
-    std::vector<std::vector<float>> bufs(nl);
-    auto render_layer = [&](size_t li) {
+    P.layers.resize(nl);
+    for (size_t li = 0; li < nl; ++li) {
         const Layer& L = song.layers[li];
-        std::vector<float>& buf = bufs[li];
+        LayerPlan& lp = P.layers[li];
+        const double pan = L.ins.pan;
+        lp.pl = std::min(1.0, 1.0 - pan);
+        lp.pr = std::min(1.0, 1.0 + pan);
+        const Instrument* kit[kDrumCount][2] = {};
+        double freqs[kDrumCount][2] = {};
+        int parts[kDrumCount] = {};
         const int64_t off = int64_t(std::llround(L.ins.delay * ms));
         const uint32_t seed = mix_seed(song.seed, uint32_t(li));
-        // Long scores would otherwise regrow and copy their buffer many times over.
-        double end_beat = 0;
-        for (const Event& e : events[li]) end_beat = std::max(end_beat, e.start_beat + e.beats);
-        buf.reserve(size_t(off + std::llround(end_beat * spb)) + size_t(kSr));
+        auto add = [&](int64_t at, const Instrument& ins, double freq, double vel, int64_t hold, uint32_t s) {
+            NoteState n(ins, freq, vel, hold, s);
+            lp.notes.push_back({at, &ins, freq, vel, hold, n.len, s});
+            lp.length = std::max(lp.length, at + n.len);
+        };
         for (size_t k = 0; k < events[li].size(); ++k) {
             const Event& e = events[li][k];
             int64_t at = off + int64_t(std::llround(e.start_beat * spb));
             uint32_t s = L.tokens.empty() ? seed : mix_seed(seed, uint32_t(k));
             if (e.drum >= 0) {
-                for (const DrumPart& part : drum_parts(e.drum)) {
-                    Instrument ins = part.ins;
-                    ins.volume *= L.ins.volume;
-                    render_note(ins, part.freq, e.velocity, 0, at, s, buf);
+                if (!parts[e.drum]) {
+                    for (const DrumPart& part : drum_parts(e.drum)) {
+                        Instrument ins = part.ins;
+                        ins.volume *= L.ins.volume;
+                        P.drum_kit.push_back(ins);
+                        kit[e.drum][parts[e.drum]] = &P.drum_kit.back();
+                        freqs[e.drum][parts[e.drum]++] = part.freq;
+                    }
                 }
+                for (int q = 0; q < parts[e.drum]; ++q) add(at, *kit[e.drum][q], freqs[e.drum][q], e.velocity, 0, s);
             } else {
                 int64_t hold = L.tokens.empty() ? int64_t(std::llround(L.length_ms * ms))
                                                 : int64_t(std::llround(e.beats * spb * L.ins.gate));
-                render_note(L.ins, e.freq, e.velocity, hold, at, s, buf);
+                add(at, L.ins, e.freq, e.velocity, hold, s);
             }
         }
+        P.mixed = std::max(P.mixed, lp.length);
+    }
+    if (!any) warnings.push_back(source + ": nothing to play; the sound is silent");
+
+    P.unwrapped = P.mixed;
+    if (song.echo_mix > 0 && song.echo_ms > 0 && P.mixed > 0) {
+        P.echo_delay = std::max<int64_t>(1, std::llround(song.echo_ms * ms));
+        int repeats = song.echo_fb > 0 ? int(std::ceil(std::log(0.001 / song.echo_mix) / std::log(song.echo_fb))) : 1;
+        P.echo_tail = std::min<int64_t>(int64_t(std::max(1, repeats)) * P.echo_delay, int64_t(4 * kSr));
+        P.unwrapped += P.echo_tail;
+    }
+    if (song.loop) {
+        double beats = song.beats > 0 ? song.beats : P.longest_beats;
+        P.loop_len = std::max<int64_t>(1, std::llround(beats * spb));
+        P.out_frames = P.loop_len;
+    } else {
+        P.out_frames = P.unwrapped;
+        if (song.beats > 0) P.out_frames = std::max<int64_t>(P.out_frames, std::llround(song.beats * spb));
+    }
+    if (P.out_frames == 0) P.out_frames = int64_t(kSr / 100);
+    return P;
+}
+
+} // namespace
+
+Sound synthesize(std::string_view text, const std::string& name, const std::string& source,
+                 std::vector<std::string>& warnings) {
+    const Plan plan = make_plan(text, source, warnings);
+    const Song& song = plan.song;
+    const double ms = kSr / 1000.0;
+    const double spb = 60.0 / song.tempo * kSr;
+    const bool stereo = plan.stereo;
+    const size_t nl = plan.layers.size();
+    const double longest_beats = plan.longest_beats;
+
+    std::vector<std::vector<float>> bufs(nl);
+    auto render_layer = [&](size_t li) {
+        std::vector<float>& buf = bufs[li];
+        // Long scores would otherwise regrow and copy their buffer many times over.
+        buf.reserve(size_t(plan.layers[li].length));
+        for (const NoteSpec& n : plan.layers[li].notes)
+            render_note(*n.ins, n.freq, n.velocity, n.hold, n.at, n.seed, buf);
     };
     size_t work = 0;
-    for (const auto& ev : events) work += ev.size();
+    for (const auto& l : plan.layers) work += l.notes.size();
     if (nl > 1 && work > 64) {  // threads only pay off for pieces with many notes
         std::vector<std::thread> pool;
         for (size_t li = 1; li < nl; ++li) pool.emplace_back(render_layer, li);
@@ -650,8 +758,7 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
     if (stereo) right.assign(longest, 0.0f);
     for (size_t li = 0; li < nl; ++li) {
         const std::vector<float>& buf = bufs[li];
-        const double pan = song.layers[li].ins.pan;
-        const double pl = std::min(1.0, 1.0 - pan), pr = std::min(1.0, 1.0 + pan);
+        const double pl = plan.layers[li].pl, pr = plan.layers[li].pr;
         if (!stereo) {
             for (size_t i = 0; i < buf.size(); ++i) left[i] += buf[i];
             continue;
@@ -661,8 +768,6 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
             right[i] += float(buf[i] * pr);
         }
     }
-    if (!any) warnings.push_back(source + ": nothing to play; the sound is silent");
-
     // Echo on the whole mix, with room for its tail.
     if (song.echo_mix > 0 && song.echo_ms > 0) {
         const size_t dl = size_t(std::max<int64_t>(1, std::llround(song.echo_ms * ms)));
@@ -723,6 +828,382 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
     return s;
 }
 
+namespace {
+
+constexpr int kBlock = 1024;
+
+// The piece as it would be before wrapping and gain, produced in order a block at a time:
+// every layer's notes, mixed and panned, then the echo. Each step does the same arithmetic in
+// the same order as the whole-buffer rendering above, so the samples are the same to the bit.
+class ScoreCursor {
+public:
+    explicit ScoreCursor(const Plan& p) : P(p), runs_(p.layers.size()) {
+        const size_t dl = size_t(std::max<int64_t>(P.echo_delay, 1));
+        for (int c = 0; c < 2; ++c) {
+            dry_[c].assign(dl, 0.0f);
+            wet_[c].assign(dl, 0.0f);
+        }
+        lbuf_.resize(kBlock);
+    }
+
+    int64_t pos() const { return pos_; }
+
+    // Frames [pos, pos + n) into L (and R for stereo); silence past the piece's end.
+    void produce(float* L, float* R, int n) {
+        while (n > 0) {
+            int m = std::min(n, kBlock);
+            if (echo()) m = int(std::min<int64_t>(m, kCheckpoint - pos_ % kCheckpoint));
+            produce_block(L, R, m);
+            L += m;
+            if (R) R += m;
+            n -= m;
+            if (echo() && pos_ % kCheckpoint == 0 && !checkpoints_.count(pos_)) {
+                auto& cp = checkpoints_[pos_];
+                cp = wet_[0];
+                if (P.stereo) cp.insert(cp.end(), wet_[1].begin(), wet_[1].end());
+            }
+        }
+    }
+
+    // Exact: the notes sounding at p are run up to it; the echo restarts from its nearest
+    // saved state (one every few seconds of what has played) or from the start.
+    void seek(int64_t p) {
+        if (p == pos_) return;
+        if (!echo()) {
+            seek_notes(p);
+            pos_ = p;
+            return;
+        }
+        int64_t q = 0;
+        const std::vector<float>* cp = nullptr;
+        if (auto it = checkpoints_.upper_bound(p); it != checkpoints_.begin()) {
+            --it;
+            q = it->first;
+            cp = &it->second;
+        }
+        if (pos_ < p && pos_ >= q) {
+            skip(p - pos_);
+            return;
+        }
+        for (int c = 0; c < 2; ++c) {
+            std::fill(dry_[c].begin(), dry_[c].end(), 0.0f);
+            std::fill(wet_[c].begin(), wet_[c].end(), 0.0f);
+        }
+        if (cp) {
+            // The echo at q needs the dry mix of the delay before it and the saved wet line.
+            const int64_t q0 = std::max<int64_t>(0, q - P.echo_delay);
+            seek_notes(q0);
+            pos_ = q0;
+            std::vector<float> l(kBlock), r(kBlock);
+            while (pos_ < q) {
+                const int m = int(std::min<int64_t>(kBlock, q - pos_));
+                mix_notes(l.data(), r.data(), m);
+                for (int i = 0; i < m; ++i) {
+                    const size_t k = size_t((pos_ + i) % P.echo_delay);
+                    dry_[0][k] = l[size_t(i)];
+                    if (P.stereo) dry_[1][k] = r[size_t(i)];
+                }
+                pos_ += m;
+            }
+            const size_t dl = size_t(P.echo_delay);
+            std::copy_n(cp->begin(), dl, wet_[0].begin());
+            if (P.stereo) std::copy_n(cp->begin() + std::ptrdiff_t(dl), dl, wet_[1].begin());
+        } else {
+            seek_notes(0);
+            pos_ = 0;
+        }
+        skip(p - pos_);
+    }
+
+private:
+    static constexpr int64_t kCheckpoint = 4 * kSampleRate;
+
+    bool echo() const { return P.echo_delay > 0; }
+
+    void skip(int64_t n) {
+        std::vector<float> l(kBlock), r(kBlock);
+        while (n > 0) {
+            const int m = int(std::min<int64_t>(n, kBlock));
+            produce(l.data(), P.stereo ? r.data() : nullptr, m);
+            n -= m;
+        }
+    }
+
+    void seek_notes(int64_t p) {
+        for (size_t li = 0; li < P.layers.size(); ++li) {
+            const auto& notes = P.layers[li].notes;
+            Run& run = runs_[li];
+            run.active.clear();
+            run.next = 0;
+            for (; run.next < notes.size() && notes[run.next].at < p; ++run.next) {
+                const NoteSpec& n = notes[run.next];
+                if (n.at + n.len <= p) continue;
+                run.active.push_back({NoteState(*n.ins, n.freq, n.velocity, n.hold, n.seed), n.at});
+                run.active.back().note.run(nullptr, p - n.at);
+            }
+        }
+    }
+
+    // The layer mix of [pos, pos + m), m <= kBlock; moves the notes on but not pos.
+    void mix_notes(float* L, float* R, int m) {
+        std::fill_n(L, m, 0.0f);
+        if (P.stereo) std::fill_n(R, m, 0.0f);
+        const int64_t end = pos_ + m;
+        for (size_t li = 0; li < P.layers.size(); ++li) {
+            const LayerPlan& lp = P.layers[li];
+            Run& run = runs_[li];
+            for (; run.next < lp.notes.size() && lp.notes[run.next].at < end; ++run.next) {
+                const NoteSpec& n = lp.notes[run.next];
+                run.active.push_back({NoteState(*n.ins, n.freq, n.velocity, n.hold, n.seed), n.at});
+            }
+            if (run.active.empty()) continue;
+            float* buf = lbuf_.data();
+            std::fill_n(buf, m, 0.0f);
+            for (Active& a : run.active) {
+                const int64_t from = std::max(a.at + a.note.i, pos_);
+                const int64_t to = std::min(a.at + a.note.len, end);
+                if (to > from) a.note.run(buf + (from - pos_), to - from);
+            }
+            std::erase_if(run.active, [](const Active& a) { return a.note.i >= a.note.len; });
+            if (!P.stereo) {
+                for (int i = 0; i < m; ++i) L[i] += buf[i];
+            } else {
+                for (int i = 0; i < m; ++i) {
+                    L[i] += float(buf[i] * lp.pl);
+                    R[i] += float(buf[i] * lp.pr);
+                }
+            }
+        }
+    }
+
+    void produce_block(float* L, float* R, int m) {
+        float rtmp[kBlock];
+        float* r = P.stereo ? (R ? R : rtmp) : nullptr;
+        mix_notes(L, r, m);
+        if (echo()) {
+            const double fb = P.song.echo_fb, mix = P.song.echo_mix;
+            const int64_t dl = P.echo_delay;
+            for (int c = 0; c < (P.stereo ? 2 : 1); ++c) {
+                float* ch = c ? r : L;
+                float* dry = dry_[c].data();
+                float* wet = wet_[c].data();
+                for (int i = 0; i < m; ++i) {
+                    const int64_t t = pos_ + i;
+                    const size_t k = size_t(t % dl);
+                    float w = 0.0f;
+                    if (t >= dl) w = float(dry[k] + fb * wet[k]);
+                    dry[k] = ch[i];
+                    wet[k] = w;
+                    ch[i] += float(mix * w);
+                }
+            }
+        }
+        // Nothing rings on past the piece (a loop longer than its notes is padded with silence).
+        for (int i = 0; i < m; ++i)
+            if (pos_ + i >= P.unwrapped) {
+                L[i] = 0.0f;
+                if (r) r[i] = 0.0f;
+            }
+        pos_ += m;
+    }
+
+    struct Active {
+        NoteState note;
+        int64_t at;
+    };
+    struct Run {
+        size_t next = 0;
+        std::vector<Active> active;
+    };
+
+    const Plan& P;
+    int64_t pos_ = 0;
+    std::vector<Run> runs_;
+    std::vector<float> dry_[2], wet_[2];  // the last delay's worth, indexed by position % delay
+    std::vector<float> lbuf_;
+    std::map<int64_t, std::vector<float>> checkpoints_;  // wet lines by position
+};
+
+// What a streamed piece needs that only a pass over the whole of it can tell: the scale that
+// keeps its peak below full scale, and for a loop the tail that rings on past the loop's end
+// and wraps onto its start (unwrapped samples from loop_len on, interleaved).
+struct Prep {
+    float scale = 1.0f;
+    bool scaled = false;
+    std::vector<float> tail;
+};
+
+uint64_t text_hash(std::string_view text) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+class ScoreStream;
+
+class ScoreReader : public StreamReader {
+public:
+    explicit ScoreReader(std::shared_ptr<const ScoreStream> s);
+    void read(int64_t pos, int n, float* out) override;
+
+private:
+    std::shared_ptr<const ScoreStream> s_;
+    ScoreCursor cur_;
+    std::vector<float> l_, r_;
+};
+
+class ScoreStream : public StreamSource, public std::enable_shared_from_this<ScoreStream> {
+public:
+    explicit ScoreStream(Plan p) : plan(std::move(p)) {}
+    int channels() const override { return plan.stereo ? 2 : 1; }
+    int64_t frames() const override { return plan.out_frames; }
+    std::unique_ptr<StreamReader> open() const override {
+        return std::make_unique<ScoreReader>(shared_from_this());
+    }
+
+    // One pass over the whole piece, a block at a time.
+    void prepare() {
+        const int ch = channels();
+        const Song& song = plan.song;
+        ScoreCursor cur(plan);
+        std::vector<float> l(kBlock), r(kBlock);
+        float peak = 0;
+        auto gained = [&](float x) {
+            x = float(x * song.gain);
+            peak = std::max(peak, std::fabs(x));
+        };
+        const int64_t n = plan.loop_len, total = plan.unwrapped;
+        // Loop start that the tail lands on, kept until the tail is known.
+        std::vector<float> head;
+        prep.tail.clear();
+        const int64_t span = n > 0 ? std::max(n, total) : total;
+        for (int64_t p = 0; p < span; p += kBlock) {
+            const int m = int(std::min<int64_t>(kBlock, span - p));
+            cur.produce(l.data(), r.data(), m);
+            for (int i = 0; i < m; ++i) {
+                const int64_t t = p + i;
+                if (n > 0 && t >= n) {
+                    if (t >= total) break;
+                    prep.tail.push_back(l[size_t(i)]);
+                    if (ch == 2) prep.tail.push_back(r[size_t(i)]);
+                } else if (n > 0 && t + n < total) {
+                    head.push_back(l[size_t(i)]);
+                    if (ch == 2) head.push_back(r[size_t(i)]);
+                } else {
+                    gained(l[size_t(i)]);
+                    if (ch == 2) gained(r[size_t(i)]);
+                }
+            }
+        }
+        for (size_t j = 0; j < head.size() / size_t(ch); ++j)
+            for (int c = 0; c < ch; ++c) gained(wrap(int64_t(j), c, head[j * size_t(ch) + size_t(c)]));
+        prep.scaled = peak > 0.97f;
+        prep.scale = prep.scaled ? 0.97f / peak : 1.0f;
+    }
+
+    // The loop's sample j: what plays there plus every later pass of the tail, in that order.
+    float wrap(int64_t j, int c, float x) const {
+        const int ch = channels();
+        for (int64_t t = j + plan.loop_len; plan.loop_len > 0 && t < plan.unwrapped; t += plan.loop_len)
+            x += prep.tail[size_t((t - plan.loop_len) * ch + c)];
+        return x;
+    }
+
+    float finish(float x) const {
+        x = float(x * plan.song.gain);
+        if (prep.scaled) x *= prep.scale;
+        return x;
+    }
+
+    bool load_prep(const std::filesystem::path& file, uint64_t hash) {
+        std::ifstream in(file, std::ios::binary);
+        char magic[8];
+        uint64_t h = 0;
+        uint32_t scale_bits = 0, scaled = 0;
+        int64_t count = 0;
+        if (!in.read(magic, 8) || std::memcmp(magic, "BWPREP1\n", 8) != 0) return false;
+        in.read(reinterpret_cast<char*>(&h), 8);
+        in.read(reinterpret_cast<char*>(&scale_bits), 4);
+        in.read(reinterpret_cast<char*>(&scaled), 4);
+        in.read(reinterpret_cast<char*>(&count), 8);
+        const int64_t want = plan.loop_len > 0 ? std::max<int64_t>(0, plan.unwrapped - plan.loop_len) * channels() : 0;
+        if (!in || h != hash || count != want) return false;
+        prep.tail.resize(size_t(count));
+        if (!in.read(reinterpret_cast<char*>(prep.tail.data()), std::streamsize(count * 4))) return false;
+        std::memcpy(&prep.scale, &scale_bits, 4);
+        prep.scaled = scaled != 0;
+        return true;
+    }
+
+    bool save_prep(const std::filesystem::path& file, uint64_t hash) const {
+        std::filesystem::path tmp = file;
+        tmp += ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            uint32_t scale_bits = 0, scaled = prep.scaled;
+            std::memcpy(&scale_bits, &prep.scale, 4);
+            int64_t count = int64_t(prep.tail.size());
+            out.write("BWPREP1\n", 8);
+            out.write(reinterpret_cast<const char*>(&hash), 8);
+            out.write(reinterpret_cast<const char*>(&scale_bits), 4);
+            out.write(reinterpret_cast<const char*>(&scaled), 4);
+            out.write(reinterpret_cast<const char*>(&count), 8);
+            out.write(reinterpret_cast<const char*>(prep.tail.data()), std::streamsize(count * 4));
+            if (!out) return false;
+        }
+        std::error_code ec;
+        std::filesystem::rename(tmp, file, ec);
+        if (ec) std::filesystem::remove(tmp, ec);
+        return !ec;
+    }
+
+    Plan plan;
+    Prep prep;
+};
+
+ScoreReader::ScoreReader(std::shared_ptr<const ScoreStream> s) : s_(std::move(s)), cur_(s_->plan) {
+    l_.resize(kBlock);
+    r_.resize(kBlock);
+}
+
+void ScoreReader::read(int64_t pos, int n, float* out) {
+    const int ch = s_->channels();
+    while (n > 0) {
+        const int m = std::min(n, kBlock);
+        if (cur_.pos() != pos) cur_.seek(pos);
+        cur_.produce(l_.data(), ch == 2 ? r_.data() : nullptr, m);
+        for (int i = 0; i < m; ++i) {
+            out[i * ch] = s_->finish(s_->wrap(pos + i, 0, l_[size_t(i)]));
+            if (ch == 2) out[i * ch + 1] = s_->finish(s_->wrap(pos + i, 1, r_[size_t(i)]));
+        }
+        pos += m;
+        out += m * ch;
+        n -= m;
+    }
+}
+
+std::shared_ptr<ScoreStream> make_stream(std::string_view text, const std::string& source,
+                                         std::vector<std::string>& warnings) {
+    return std::make_shared<ScoreStream>(make_plan(text, source, warnings));
+}
+
+} // namespace
+
+std::shared_ptr<const StreamSource> stream_score(std::string_view text, const std::string& source,
+                                                 std::vector<std::string>& warnings,
+                                                 const std::filesystem::path& prep_file) {
+    auto s = make_stream(text, source, warnings);
+    if (prep_file.empty() || !s->load_prep(prep_file, text_hash(text))) s->prepare();
+    return s;
+}
+
+bool write_score_prep(std::string_view text, const std::string& source, const std::filesystem::path& prep_file,
+                      std::vector<std::string>& warnings) {
+    auto s = make_stream(text, source, warnings);
+    s->prepare();
+    return s->save_prep(prep_file, text_hash(text));
+}
+
 std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixer) {
     namespace fs = std::filesystem;
     std::vector<std::string> warnings;
@@ -753,8 +1234,16 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
             ss << in.rdbuf();
             if (!in) continue;
             jobs[i].read = true;
-            jobs[i].sound =
-                synthesize(ss.str(), files[i].stem().string(), files[i].filename().string(), jobs[i].warnings);
+            const std::string name = files[i].stem().string(), source = files[i].filename().string();
+            if (files[i].extension() == ".mus") {
+                jobs[i].sound.name = name;
+                fs::path prep = files[i];
+                prep.replace_extension(".prep");
+                jobs[i].sound.stream = stream_score(ss.str(), source, jobs[i].warnings, prep);
+            } else {
+                jobs[i].sound = synthesize(ss.str(), name, source, jobs[i].warnings);
+            }
+            jobs[i].sound.music = files[i].extension() == ".mus";
         }
     };
     unsigned n = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size()));
@@ -777,45 +1266,20 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
 
 bool write_wav(const std::filesystem::path& path, const Sound& sound) {
     if (sound.channels != 1 && sound.channels != 2) return false;
-    const uint32_t n = uint32_t(sound.frames() * sound.channels);
-    std::string out;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](uint16_t v) {
-        out.push_back(char(v & 0xff));
-        out.push_back(char(v >> 8));
-    };
-    const uint16_t ch = uint16_t(sound.channels);
-    out += "RIFF";
-    u32(36 + n * 2);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(ch);
-    u32(kSampleRate);
-    u32(kSampleRate * ch * 2);
-    u16(uint16_t(ch * 2));
-    u16(16);
-    out += "data";
-    u32(n * 2);
-    for (uint32_t i = 0; i < n; ++i) {
-        float x = std::clamp(sound.samples[i], -1.0f, 1.0f);
-        u16(uint16_t(int16_t(std::lrint(x * 32767.0f))));
+    WavStream out;
+    if (!out.open(path, sound.channels)) return false;
+    if (sound.stream) {
+        auto r = sound.stream->open();
+        std::vector<float> buf(size_t(kBlock) * size_t(sound.channels));
+        for (int64_t at = 0; at < sound.frames(); at += kBlock) {
+            const int n = int(std::min<int64_t>(kBlock, sound.frames() - at));
+            r->read(at, n, buf.data());
+            out.write(buf.data(), n);
+        }
+    } else {
+        out.write(sound.samples.data(), sound.frames());
     }
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(out.data(), std::streamsize(out.size()));
-        f.close();
-        if (!f) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (!ec) return true;
-    std::filesystem::remove(tmp, ec);
-    return false;
+    return out.close();
 }
 
 } // namespace bw::audio

@@ -53,6 +53,7 @@
 // A line that cannot be understood yields one warning "FILE:LINE: what is wrong" and is
 // skipped (a bad note token skips just that token); everything else still renders.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +67,20 @@ namespace bw::audio {
 Sound synthesize(std::string_view text, const std::string& name, const std::string& source,
                  std::vector<std::string>& warnings);
 
-// Renders every *.sfx and *.mus in `dir` (in name order) and registers each as a Sound named after
-// its file without the extension. Returns the warnings (also for an unreadable folder or file).
+// A score made as it plays: notes are synthesised block by block when a voice reads them, so
+// a piece costs memory for its playing notes only, and reads are the same samples synthesize()
+// gives. Only the peak scale and a loop's wrapped tail need the whole piece; they come from
+// `prep_file` when it was written from this very text (write_score_prep, run by the build), or
+// else from one pass over the piece here.
+std::shared_ptr<const StreamSource> stream_score(std::string_view text, const std::string& source,
+                                                 std::vector<std::string>& warnings,
+                                                 const std::filesystem::path& prep_file = {});
+bool write_score_prep(std::string_view text, const std::string& source, const std::filesystem::path& prep_file,
+                      std::vector<std::string>& warnings);
+
+// Registers every *.sfx (rendered now) and *.mus (streamed, with NAME.prep beside it when there
+// is one) in `dir`, in name order, each as a Sound named after its file without the extension.
+// Returns the warnings (also for an unreadable folder or file).
 std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixer);
 
 // Writes a sound as a 16-bit PCM WAV (to a temp name, then renamed). False on failure.

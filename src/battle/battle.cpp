@@ -5,6 +5,7 @@
 #include <span>
 
 #include "battle/battle_board.h"
+#include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
 #include "battle/battle_turn.h"
 #include "core/encounter.h"
@@ -165,7 +166,7 @@ void battle::on_step() {
     }
 
     if (_state == BATTLE_STATE_TURN_PREPARATION && _dialog_enemy_auto_end > 0 &&
-        !bw::instance_exists(type_named("battle_dialog_enemy")) && !Battle_IsBoardTransforming())
+        !bw::instance_exists(bw::type_id<battle_dialog_enemy>()) && !Battle_IsBoardTransforming())
         Battle_EndTurnPreparation();
 
     if (_state == BATTLE_STATE_TURN) {

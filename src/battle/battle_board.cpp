@@ -1,6 +1,7 @@
 // The bullet board: geometry, walls that follow it, and the clipped surface.
 #include "battle/battle_board.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -10,7 +11,13 @@
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleBoardYuanType("battle_board_yuan");
+}  // namespace
 
 namespace {
 
@@ -195,51 +202,154 @@ int Battle_SetBoardSize(const bw::value& up, const bw::value& down, const bw::va
 
 // ---- battle_board_fk ----
 
-void battle_board_fk::on_create() {
-    if (battle_board* b = Battle_Board()) depth = b->depth - 20;
-    else depth = -620;
-    bm = std::make_unique<bw::gfx::Image>(kSurfaceW, kSurfaceH, 0u);
+namespace {
+
+constexpr double kPanelAboveBoard = 20;
+
+// Pixel rectangle [x0, x1) x [y0, y1) in screen space.
+struct PixRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+PixRect pix_rect(double l, double t, double r, double b) {
+    // One pixel of margin each way: rasterisation samples pixel centres, this only has to cover them.
+    PixRect p{int(std::floor(l)) - 1, int(std::floor(t)) - 1, int(std::ceil(r)) + 2, int(std::ceil(b)) + 2};
+    p.x0 = std::max(p.x0, 0);
+    p.y0 = std::max(p.y0, 0);
+    p.x1 = std::min(p.x1, kSurfaceW);
+    p.y1 = std::min(p.y1, kSurfaceH);
+    return p;
 }
 
-void battle_board_fk::on_draw_end() {
+PixRect intersect(PixRect a, const PixRect& b) {
+    a.x0 = std::max(a.x0, b.x0);
+    a.y0 = std::max(a.y0, b.y0);
+    a.x1 = std::min(a.x1, b.x1);
+    a.y1 = std::min(a.y1, b.y1);
+    return a;
+}
+
+// Where the sprite can land, in screen pixels (the panel draws with the camera's position only).
+PixRect sprite_rect(const bw::gfx::Sprite& s, const bw::Instance& i, double vx, double vy) {
+    const double c = bw::gfx::dcos(i.image_angle), sn = bw::gfx::dsin(i.image_angle);
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (double u : {double(-s.xorigin), double(s.width - s.xorigin)}) {
+        for (double v : {double(-s.yorigin), double(s.height - s.yorigin)}) {
+            const double dx = u * i.image_xscale, dy = v * i.image_yscale;
+            const double px = i.x + dx * c + dy * sn - vx, py = i.y - dx * sn + dy * c - vy;
+            l = std::min(l, px);
+            t = std::min(t, py);
+            r = std::max(r, px);
+            b = std::max(b, py);
+        }
+    }
+    return pix_rect(l, t, r, b);
+}
+
+void clear_rect(bw::gfx::Image& img, const PixRect& r) {
+    for (int y = r.y0; y < r.y1; ++y) std::fill_n(&img.at(r.x0, y), r.x1 - r.x0, 0u);
+}
+
+uint32_t mix(uint32_t src, uint32_t dst, int a) {
+    // Per channel src * a + dst * (1 - a) with a in 0..256; the screen stays opaque.
+    uint32_t out = 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8) {
+        const int s = int((src >> sh) & 0xFF), d = int((dst >> sh) & 0xFF);
+        out |= uint32_t((s * a + d * (256 - a) + 128) >> 8) << sh;
+    }
+    return out;
+}
+
+}  // namespace
+
+void battle_board_fk::on_create() {
+    if (battle_board* b = Battle_Board()) depth = b->depth - kPanelAboveBoard;
+    else depth = -600 - kPanelAboveBoard;
+}
+
+void battle_board_fk::on_end_step() {
+    // Under the board its background would paint the panel over; the panel is never meant to vanish.
+    const double lowest = (Battle_Board() ? Battle_Board()->depth : -600) - kPanelAboveBoard;
+    if (depth > lowest) depth = lowest;
+}
+
+void battle_board_fk::on_draw() {
+    if (!bw::gfx::rasterising()) return;  // pixels only, no state: nothing to do for an unseen frame
     const bw::gfx::Sprite* spr = bw::Assets::get().sprite(sprite_index);
-    if (!spr || !bm) return;
-    // The mask: the arena with its frame, or the circular board where one exists.
-    bm->clear(0u);
+    if (!spr || image_alpha <= 0) return;
     bw::gfx::Canvas& c = bw::rt().canvas();
-    c.push_target(bm.get());
-    c.set_view(bw::rt().view.x, bw::rt().view.y, kSurfaceW, kSurfaceH);
-    c.set_colour(0xFFFFFF);
-    c.set_alpha(1);
-    const bw::ObjectType* round = bw::TypeRegistry::get().find("battle_board_yuan");
+    bw::gfx::Image& screen = c.target();
+    if (screen.w != kSurfaceW || screen.h != kSurfaceH) return;
+    const double vx = bw::rt().view.x, vy = bw::rt().view.y;
+
+    // The mask: the arena with its frame, or the circular board where one exists. Every pass below
+    // keeps to the rectangle where the mask and the sprite can meet.
+    const bw::ObjectType* round = bw::TypeRegistry::get().find(kBattleBoardYuanType.id());
     bw::Instance* yuan = round ? bw::rt().nth(round->id, 0) : nullptr;
+    battle_board* board = Battle_Board();
+    double xx = 0, yy = 0, xfw = 0, yfw = 0, bx = 0;
+    PixRect area;
     if (yuan) {
         auto num = [yuan](const char* n) {
             bw::value v;
             return yuan->get_field(n, v) ? v.num() : 0.0;
         };
-        const double xx = num("xx"), yy = num("yy"), xfw = num("xfw"), yfw = num("yfw"), bx = num("bx");
+        xx = num("xx"), yy = num("yy"), xfw = num("xfw"), yfw = num("yfw"), bx = num("bx");
+        const double ex = std::abs(xfw) + 6, ey = std::abs(yfw) + 6;
+        const double rx = std::abs(xfw * bx) + 5, ry = std::abs(yfw * bx) + 5;
+        area = pix_rect(xx - std::max(ex, rx) - vx, yy - std::max(ey, ry) - vy, xx + std::max(ex, rx) - vx,
+                        yy + std::max(ey, ry) - vy);
+    } else if (board) {
+        area = pix_rect(board->x - board->left - 5 - vx, board->y - board->up - 5 - vy,
+                        board->x + board->right + 4 - vx, board->y + board->down + 4 - vy);
+    } else {
+        return;
+    }
+    const PixRect w = intersect(area, sprite_rect(*spr, *this, vx, vy));
+    if (w.empty()) return;
+
+    // The mask and the sprite before the mask cuts it. Panels draw one after another, each
+    // clearing the rectangle it uses first, so they all share one pair: nine panels made in one
+    // frame no longer allocate (and fault in) eighteen screens of memory.
+    static bw::gfx::Image mask(kSurfaceW, kSurfaceH, 0u), layer(kSurfaceW, kSurfaceH, 0u);
+    clear_rect(mask, w);
+    c.push_target(&mask);
+    c.set_clip(w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0);
+    c.set_view(vx, vy, kSurfaceW, kSurfaceH);
+    c.set_colour(0xFFFFFF);
+    c.set_alpha(1);
+    if (yuan) {
         c.draw_ellipse(xx - xfw - 6, yy - yfw - 6, xx + xfw + 4, yy + yfw + 4);
         c.draw_rectangle(xx - xfw * bx - 5, yy - yfw * bx - 5, xx + xfw * bx + 5, yy + yfw * bx + 5);
-    } else if (battle_board* b = Battle_Board()) {
-        c.draw_rectangle(b->x - b->left - 5, b->y - b->up - 5, b->x + b->right + 4, b->y + b->down + 4);
+    } else {
+        c.draw_rectangle(board->x - board->left - 5, board->y - board->up - 5, board->x + board->right + 4,
+                         board->y + board->down + 4);
     }
     c.pop_target();
-    // The sprite, cut by the mask; its opaque pixels replace the screen's (no blending), as
-    // the panel must hide whatever lies below it inside the arena.
-    bw::gfx::Image layer(kSurfaceW, kSurfaceH, 0u);
-    c.push_target(&layer);
-    c.set_view(bw::rt().view.x, bw::rt().view.y, kSurfaceW, kSurfaceH);
-    c.draw_sprite(*spr, int(image_index), x, y, image_xscale, image_yscale, image_angle,
-                  uint32_t(image_blend) & 0xFFFFFFu, image_alpha);
-    c.pop_target();
-    bw::gfx::Image& screen = c.target();
-    if (screen.w != kSurfaceW || screen.h != kSurfaceH) return;
-    for (size_t i = 0; i < layer.px.size(); ++i)
-        if ((bm->px[i] >> 24) && (layer.px[i] >> 24)) screen.px[i] = layer.px[i] | 0xFF000000u;
-}
 
-void battle_board_fk::on_cleanup() { bm.reset(); }
+    clear_rect(layer, w);
+    c.push_target(&layer);
+    c.set_clip(w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0);
+    c.set_view(vx, vy, kSurfaceW, kSurfaceH);
+    c.draw_sprite(*spr, int(image_index), x, y, image_xscale, image_yscale, image_angle,
+                  uint32_t(image_blend) & 0xFFFFFFu, 1);
+    c.pop_target();
+    c.reset_state();
+
+    // Opaque texels replace the screen inside the mask; below full opacity the panel lets what is
+    // under it show through in proportion.
+    const int a = int(std::lround(std::clamp(image_alpha, 0.0, 1.0) * 256));
+    for (int py = w.y0; py < w.y1; ++py) {
+        const uint32_t* m = &mask.at(0, py);
+        const uint32_t* l = &layer.at(0, py);
+        uint32_t* out = &screen.at(0, py);
+        for (int px = w.x0; px < w.x1; ++px) {
+            if (!(m[px] >> 24) || !(l[px] >> 24)) continue;
+            out[px] = a >= 256 ? (l[px] | 0xFF000000u) : mix(l[px], out[px], a);
+        }
+    }
+}
 
 BW_REGISTER(block_up, bw::Instance) {}
 BW_REGISTER(block_down, bw::Instance) {}

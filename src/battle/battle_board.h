@@ -68,13 +68,13 @@ int Battle_IsBoardTransforming();
 int Battle_SetBoardSize(const bw::value& up, const bw::value& down, const bw::value& left, const bw::value& right,
                         double time = 25);
 
-// A sprite shown only inside the arena (or the circular board while one exists).
+// A sprite shown only inside the arena (or the circular board while one exists), drawn just above
+// the board: under the board texts, the bubbles and the soul. Inside the mask its opaque pixels
+// replace what lies below, mixed with it by `image_alpha` when that is below 1.
 class battle_board_fk : public bw::Instance {
 public:
-    std::unique_ptr<bw::gfx::Image> bm;
     void on_create() override;
-    // Drawn after every ordinary draw, so a panel placed under the board still shows inside it.
-    void on_draw() override {}
-    void on_draw_end() override;
-    void on_cleanup() override;
+    // A panel given a depth that would put it under the board is drawn just above it instead.
+    void on_end_step() override;
+    void on_draw() override;
 };

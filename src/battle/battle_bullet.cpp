@@ -1,11 +1,13 @@
 #include "battle/battle_bullet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
+#include "core/game_settings.h"
 #include "core/player.h"
 #include "core/world.h"
 #include "gfx/canvas.h"
@@ -13,7 +15,15 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/collision.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Sprites and types known here by name (types of other files or layers above), checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleBoneconepart("spr_battle_boneconepart");
+const bw::SpriteName kSprBattleBonepart("spr_battle_bonepart");
+const bw::TypeName kBattlePddType("battle_pdd");
+}  // namespace
 
 namespace {
 
@@ -47,28 +57,6 @@ namespace {
 
 constexpr unsigned kRed = 0x0000FF, kYellow = 0x00FFFF;
 
-// Where the soul stood when this frame began: blue and orange bones ask whether it moved since.
-struct SoulStart {
-    long long frame = -1;
-    double x = 0, y = 0;
-} g_soul_start;
-
-void note_soul_start() {
-    const long long f = bw::rt().frame();
-    if (g_soul_start.frame == f) return;
-    if (battle_soul* s = Battle_Soul()) g_soul_start = {f, s->x, s->y};
-}
-
-bool soul_moved() {
-    battle_soul* s = Battle_Soul();
-    if (!s || g_soul_start.frame != bw::rt().frame()) return false;
-    return s->x != g_soul_start.x || s->y != g_soul_start.y;
-}
-
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));
-}
-
 // Runs `draw` with the board surface as the target; directly on the current target when asked,
 // or when there is no surface yet (no board), so nothing is lost.
 template <class F> void draw_on(bool into_board, F&& draw) {
@@ -84,13 +72,11 @@ template <class F> void draw_on(bool into_board, F&& draw) {
 
 }  // namespace
 
-int battle_hit_proxy_type() { return bw_core::type_named("battle_pdd"); }
+int battle_hit_proxy_type() { return kBattlePddType.id(); }
 
 // ---- base bullet ------------------------------------------------------------------------
 
 void battle_bullet::on_create() { depth = -500; }
-
-void battle_bullet::on_begin_step() { note_soul_start(); }
 
 void battle_bullet::test_contact() {
     const int proxy = battle_hit_proxy_type();
@@ -118,7 +104,7 @@ void battle_bullet::on_user(int hook) {
 
 void Battle_StandardHurt(bool sound) {
     Player_Hurt(shanghai);
-    if (sound) bw_core::play_sound("snd_hurt");
+    if (sound) bw::play_sound("snd_hurt");
     Battle_CallSoulEventHurt();
 }
 
@@ -167,8 +153,8 @@ void battle_bone_v::on_create() {
 
 void battle_bone::draw_parts() {
     const unsigned col = colour_of(mode);
-    const bw::gfx::Sprite* round = sprite_named("spr_battle_bonepart");
-    const bw::gfx::Sprite* pointed = sprite_named("spr_battle_boneconepart");
+    const bw::gfx::Sprite* round = kSprBattleBonepart.sprite();
+    const bw::gfx::Sprite* pointed = kSprBattleBoneconepart.sprite();
     const bw::gfx::Sprite* first = cone == 1 && pointed ? pointed : round;
     const bw::gfx::Sprite* second = cone == 2 && pointed ? pointed : round;
     draw_on(out == 0, [&](bw::gfx::Canvas& c) {
@@ -183,7 +169,39 @@ void battle_bone::draw_parts() {
             if (first) c.draw_sprite(*first, 0, x, y, 1, 1, 0, col, image_alpha);
             if (second) c.draw_sprite(*second, 0, x, y + 14 + size, 1, -1, 0, col, image_alpha);
         }
+        if (mode == BATTLE_BONE_MODE_WHITE || !Battle_BoneMarksOn()) return;
+        // The groove down the middle of the shaft: dots for blue, a line for orange.
+        const bool blue = mode == BATTLE_BONE_MODE_BLUE;
+        c.set_colour(0);
+        for (double t = 12; t <= size - 2; t += blue ? 6 : 1) {
+            if (horizontal()) c.draw_rectangle(x + t, y - 1, x + t + (blue ? 1 : 0), y);
+            else c.draw_rectangle(x - 1, y + t, x, y + t + (blue ? 1 : 0));
+        }
+        c.set_colour(col);
     });
+}
+
+bool Battle_BoneMarksOn() { return Settings().bone_marks; }
+
+const bw::gfx::Sprite* Battle_BoneMarkSprite(bool blue) {
+    // The groove runs down the shaft's two middle columns (rows 4..15 of the picture).
+    static const auto make = [](bool dots) {
+        bw::gfx::Sprite s;
+        s.name = dots ? "bone_mark_dots" : "bone_mark_line";
+        s.width = 8;
+        s.height = 20;
+        s.xorigin = 4;
+        s.yorigin = 10;
+        bw::gfx::Image f(8, 20, 0);
+        for (int y = 4; y <= 15; ++y)
+            if (!dots || y % 3 == 1)
+                for (int x = 3; x <= 4; ++x) f.at(x, y) = 0xFF000000u;
+        s.frames.push_back(std::move(f));
+        s.compute_bbox_from_alpha();
+        return s;
+    };
+    static const bw::gfx::Sprite dots = make(true), line = make(false);
+    return blue ? &dots : &line;
 }
 
 bool battle_bone::touches_proxy() const {
@@ -208,13 +226,35 @@ void battle_bone::on_user(int hook) {
         battle_bullet::on_user(hook);
         return;
     }
-    const bool moved = soul_moved();
+    const bool moved = Battle_SoulMovedThisFrame();
     const bool hurts = mode == BATTLE_BONE_MODE_BLUE ? moved : mode == BATTLE_BONE_MODE_ORANGE ? !moved : true;
     if (hurts) Battle_StandardHurt(true);
 }
 
-void battle_bone::on_outside_room() {
-    if (destroy == 1) bw::instance_destroy(this);
+void battle_bone::body(double& l, double& t, double& r, double& b) const {
+    // The shaft with both caps (10 x 10 each, centred on the bone's line).
+    const double a = horizontal() ? x : y, e = a + size + (horizontal() ? 10 : 14);
+    const double lo = std::min(a, e), hi = std::max(a, e);
+    if (horizontal()) {
+        l = lo, r = hi, t = y - 5, b = y + 5;
+    } else {
+        l = x - 5, r = x + 5, t = lo, b = hi;
+    }
+}
+
+void battle_bone::on_end_step() {
+    // The bone has no sprite, so the runtime would judge it by its origin; its body decides.
+    const bw::RoomDef* room = bw::rt().room_def(bw::rt().room());
+    if (!room) return;
+    double l, t, r, b;
+    body(l, t, r, b);
+    const bool out = r < 0 || b < 0 || l > room->width || t > room->height;
+    if (out && !_body_outside) {
+        _body_outside = true;
+        if (destroy == 1) bw::instance_destroy(this);
+    } else if (!out) {
+        _body_outside = false;
+    }
 }
 
 namespace {
@@ -350,7 +390,7 @@ void battle_bonewall::on_alarm(int timer) {
         Anim_New(id, axis, ANIM_TWEEN_LINEAR, ANIM_EASE_IN, start, inward * (size + 5), time);
         lock = 0;
         box = 0;
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 1:
         Anim_New(id, axis, ANIM_TWEEN_LINEAR, ANIM_EASE_IN, start, -inward * (size + 5), time);

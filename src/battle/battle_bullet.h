@@ -16,7 +16,6 @@ public:
     int _other = bw::kNoone;  // the soul during the hit hook
 
     void on_create() override;
-    void on_begin_step() override;
     void on_step() override;
     void on_draw() override;
     void on_user(int hook) override;
@@ -41,11 +40,15 @@ public:
     void on_step() override {}  // bones test contact in their draw handler
     void on_draw() override;
     void on_user(int hook) override;
-    void on_outside_room() override;
+    // Leaving the room is judged by the bone's body, not its origin.
+    void on_end_step() override;
 
     static unsigned colour_of(double mode);
+    // The drawn body's box in room coordinates.
+    void body(double& l, double& t, double& r, double& b) const;
 
 protected:
+    bool _body_outside = false;
     virtual bool horizontal() const = 0;
     void draw_parts();
     bool touches_proxy() const;
@@ -129,3 +132,11 @@ void Battle_BoneWallRightBack();
 
 // The hit proxy's type, or -1 while none is registered.
 int battle_hit_proxy_type();
+
+// Bone marks (a setting): blue bones carry a dotted groove, orange ones a solid groove, so they
+// read apart without their colours. The mark of the 8 x 20 boss bone picture (origin 4, 10), drawn
+// with the bone's own transform; null for white and grey bones or while the setting is off.
+namespace bw::gfx { struct Sprite; }
+const bw::gfx::Sprite* Battle_BoneMarkSprite(bool blue);
+bool Battle_BoneMarksOn();
+

@@ -7,7 +7,7 @@
 #include "battle/battle.h"
 #include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/item.h"
 #include "core/player.h"
@@ -17,6 +17,12 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleKrType("battle_kr");
+}  // namespace
 
 BW_REGISTER(battle_button, bw::Instance) { f.add("_button_slot", &battle_button::_button_slot); }
 BW_REGISTER(battle_button_fight, battle_button) {}
@@ -89,8 +95,8 @@ bw::gfx::Font* status_font() {
 }
 
 bool kr_running() {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find("battle_kr");
-    return t && bw::instance_exists(t->id);
+    const int t = kBattleKrType.id();
+    return t != bw::kNone && bw::instance_exists(t);
 }
 
 void bar(bw::gfx::Canvas& c, double x, double y, double w, uint32_t col) {

@@ -11,6 +11,14 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/collision.h"
+#include "runtime/named.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleDialogEnemyCorner("spr_battle_dialog_enemy_corner");
+const bw::SpriteName kSprBattleDialogEnemySpikeNarrow("spr_battle_dialog_enemy_spike_narrow");
+const bw::SpriteName kSprBattleDialogEnemySpikeWide("spr_battle_dialog_enemy_spike_wide");
+}  // namespace
 
 BW_REGISTER(battle_dialog_enemy, bw::Instance) {
     f.add("text", &battle_dialog_enemy::text).add("template", &battle_dialog_enemy::template_);
@@ -41,11 +49,6 @@ constexpr std::array<Template, BATTLE_DIALOG_ENEMY_TEMPLATES> kTemplates = {{
     {0, 1, 0, 42, 42, 65, 0, false},
     {180, 0, 0, 2, 2, 24, 24, true},
 }};
-
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    bw::Assets& a = bw::Assets::get();
-    return a.sprite(a.sprite_id(name));
-}
 
 }  // namespace
 
@@ -104,7 +107,7 @@ void battle_dialog_enemy::on_cleanup() {
 }
 
 void battle_dialog_enemy::on_draw() {
-    const bw::gfx::Sprite* corner = sprite_named("spr_battle_dialog_enemy_corner");
+    const bw::gfx::Sprite* corner = kSprBattleDialogEnemyCorner.sprite();
     const double cw = corner ? corner->width : 0, ch = corner ? corner->height : 0;
     bw::gfx::Canvas& c = bw::rt().canvas();
     const double l = x - left, t = y - up, r = x + right, b = y + down;
@@ -128,7 +131,7 @@ void battle_dialog_enemy::on_draw() {
     rect(l, t - ch + 1, left + right, up + down + 2 * ch - 2);
     if (show_spike == 0) return;
     const bw::gfx::Sprite* spike =
-        sprite_named(wide_spike != 0 ? "spr_battle_dialog_enemy_spike_wide" : "spr_battle_dialog_enemy_spike_narrow");
+        (wide_spike != 0 ? kSprBattleDialogEnemySpikeWide : kSprBattleDialogEnemySpikeNarrow).sprite();
     if (!spike) return;
     if (dir == 180) c.draw_sprite(*spike, 0, l - cw, y);
     else if (dir == 0) c.draw_sprite(*spike, 0, r + cw, y, -1, 1);

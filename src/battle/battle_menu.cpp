@@ -7,6 +7,7 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_enemy.h"
+#include "battle/battle_menu_fight.h"
 #include "battle/battle_result.h"
 #include "battle/battle_soul.h"
 #include "core/flag.h"
@@ -29,23 +30,15 @@ namespace {
 
 bool whole(double v) { return std::floor(v) == v; }
 
-using bw::type_named;
-
 // User hook `hook` of every FIGHT aim instance (built elsewhere, so reached by name).
 void fight_hook(int hook) {
-    const int t = type_named("battle_menu_fight");
+    const int t = bw::type_id<battle_menu_fight>();
     if (t != bw::kNone) bw::rt().each(t, [hook](bw::Instance* i) { i->on_user(hook); });
 }
 
 void call_script(const char* name) {
     bw::value out;
     bw::ScriptRegistry::get().call(name, {}, out);
-}
-
-int play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    return id >= 0 ? m.play(id) : -1;
 }
 
 bool any_spareable() {
@@ -90,7 +83,7 @@ void open_lists(battle& b, int menu) {
     case BATTLE_MENU_FIGHT_AIM: {
         b._menu_fight_anim_time = 0;
         b._menu_fight_damage_time = 0;
-        const int base = type_named("battle_menu_fight");
+        const int base = bw::type_id<battle_menu_fight>();
         const value v = Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, -1);
         const int t = v.is_number() && whole(v.num()) ? int(v.num()) : bw::kNone;
         if (base != bw::kNone && t != bw::kNone && bw::TypeRegistry::get().find(t) &&
@@ -122,7 +115,7 @@ void open_lists(battle& b, int menu) {
         if (b._menu_choice_mercy_override == 0) {
             if (b._menu_choice_mercy > b._menu_mercy_flee_enabled) b._menu_choice_mercy = 0;
             if (any_spareable()) text += "{color `yellow`}";
-            text += "* 饶恕";
+            text += Lang_GetString("battle.menu.mercy.spare");
             if (b._menu_mercy_flee_enabled != 0) text += "&{color `white`}" + Lang_GetString("battle.menu.mercy.flee");
         } else {
             if (!(b._menu_choice_mercy < b._menu_choice_mercy_override_number)) b._menu_choice_mercy = 0;
@@ -360,12 +353,12 @@ void move_enemy_cursor(battle& b, int confirm_menu) {
     const double n = Battle_GetEnemyNumber();
     if (pressed(INPUT_UP)) {
         if (b._menu_choice_enemy - 1 >= 0) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceEnemy(b._menu_choice_enemy - 1);
         }
     } else if (pressed(INPUT_DOWN)) {
         if (b._menu_choice_enemy + 1 < n) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceEnemy(b._menu_choice_enemy + 1);
         }
     }
@@ -373,21 +366,21 @@ void move_enemy_cursor(battle& b, int confirm_menu) {
     // Both are tested: a confirm in the same frame as a cancel wins.
     if (pressed(INPUT_CANCEL)) Battle_SetMenu(BATTLE_MENU_BUTTON);
     if (pressed(INPUT_CONFIRM)) {
-        play("snd_menu_confirm");
+        bw::play_sound("snd_menu_confirm");
         Battle_SetMenu(confirm_menu);
     }
 }
 
 void step_button(battle& b) {
     if (pressed(INPUT_LEFT)) {
-        play("snd_menu_switch");
+        bw::play_sound("snd_menu_switch");
         Battle_SetMenuChoiceButton(b._menu_choice_button <= 0 ? 3 : b._menu_choice_button - 1);
     } else if (pressed(INPUT_RIGHT)) {
-        play("snd_menu_switch");
+        bw::play_sound("snd_menu_switch");
         Battle_SetMenuChoiceButton(b._menu_choice_button >= 3 ? 0 : b._menu_choice_button + 1);
     }
     if (!pressed(INPUT_CONFIRM)) return;
-    const int voice = play("snd_menu_confirm");
+    const int voice = bw::play_sound("snd_menu_confirm");
     switch (int(b._menu_choice_button)) {
     case BATTLE_MENU_BUTTON_FIGHT: Battle_SetMenu(BATTLE_MENU_FIGHT_ENEMY); break;
     case BATTLE_MENU_BUTTON_ACT: Battle_SetMenu(BATTLE_MENU_ACT_ENEMY); break;
@@ -409,7 +402,7 @@ void step_action(battle& b) {
     const double n = Battle_GetEnemyActionNumber(Battle_ConvertMenuChoiceEnemyToEnemySlot(b._menu_choice_enemy));
     const double a = b._menu_choice_action;
     auto move_to = [](double to) {
-        play("snd_menu_switch");
+        bw::play_sound("snd_menu_switch");
         Battle_SetMenuChoiceAction(to);
     };
     if (pressed(INPUT_UP)) {
@@ -429,7 +422,7 @@ void step_action(battle& b) {
     if (pressed(INPUT_CANCEL)) {
         Battle_SetMenu(BATTLE_MENU_ACT_ENEMY);
     } else if (pressed(INPUT_CONFIRM)) {
-        play("snd_menu_confirm");
+        bw::play_sound("snd_menu_confirm");
         Battle_EndMenu();
     }
 }
@@ -438,18 +431,18 @@ void step_item(battle& b) {
     const double c = b._menu_choice_item;
     if (pressed(INPUT_UP)) {
         if (c - 1 >= 0) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceItem(c - 1);
         }
     } else if (pressed(INPUT_DOWN)) {
         if (c + 1 < Item_GetNumber()) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceItem(c + 1);
         }
     } else if (pressed(INPUT_CANCEL)) {
         Battle_SetMenu(BATTLE_MENU_BUTTON);
     } else if (pressed(INPUT_CONFIRM)) {
-        play("snd_menu_confirm");
+        bw::play_sound("snd_menu_confirm");
         Battle_EndMenu();
     }
     if (battle* now = Battle_Instance()) put_soul(0, now->_menu_choice_item - now->_menu_choice_item_first);
@@ -459,14 +452,14 @@ void step_mercy(battle& b) {
     const double c = b._menu_choice_mercy;
     if (pressed(INPUT_UP)) {
         if (c - 1 >= 0) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceMercy(c - 1);
         }
     } else if (pressed(INPUT_DOWN)) {
         const bool ok = b._menu_choice_mercy_override == 0 ? c + 1 <= b._menu_mercy_flee_enabled
                                                            : c + 1 < b._menu_choice_mercy_override_number;
         if (ok) {
-            play("snd_menu_switch");
+            bw::play_sound("snd_menu_switch");
             Battle_SetMenuChoiceMercy(c + 1);
         }
     }
@@ -474,7 +467,7 @@ void step_mercy(battle& b) {
     if (pressed(INPUT_CANCEL)) {
         Battle_SetMenu(BATTLE_MENU_BUTTON);
     } else if (pressed(INPUT_CONFIRM)) {
-        play("snd_menu_confirm");
+        bw::play_sound("snd_menu_confirm");
         Battle_EndMenu();
     }
 }

@@ -7,7 +7,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_enemy.h"
 #include "battle/battle_menu.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/input_map.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
@@ -15,8 +15,17 @@
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleDamage("spr_battle_damage");
+const bw::SpriteName kSprBattleDamageMiss("spr_battle_damage_miss");
+const bw::SpriteName kSprBattleMenuFightAim("spr_battle_menu_fight_aim");
+const bw::SpriteName kSprBattleMenuFightBg("spr_battle_menu_fight_bg");
+}  // namespace
 
 BW_REGISTER(battle_menu_fight, bw::Instance) {}
 BW_REGISTER(battle_menu_fight_knife, battle_menu_fight) {
@@ -49,11 +58,8 @@ namespace {
 
 int open_menu() { battle* b = Battle_Instance(); return b ? b->_menu : -1; }
 
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));
-}
-double sprite_width(const char* name) {
-    const bw::gfx::Sprite* s = sprite_named(name);
+double sprite_width(const bw::SpriteName& name) {
+    const bw::gfx::Sprite* s = name.sprite();
     return s ? s->width : 0;
 }
 
@@ -113,7 +119,7 @@ double battle_menu_fight_knife::damage_for(double atk, double def, double distan
 
 void battle_menu_fight_knife::on_create() {
     battle_menu_fight::on_create();
-    const double aim_w = sprite_width("spr_battle_menu_fight_aim");
+    const double aim_w = sprite_width(kSprBattleMenuFightAim);
     double l = 283, r = 283;
     if (battle_board* b = Battle_Board()) {
         l = b->left;
@@ -132,7 +138,7 @@ void battle_menu_fight_knife::on_create() {
 
 void battle_menu_fight_knife::on_step() {
     if (_input_acceptable != 1) return;
-    const double aim_w = sprite_width("spr_battle_menu_fight_aim");
+    const double aim_w = sprite_width(kSprBattleMenuFightAim);
     battle_board* b = Battle_Board();
     const double bx = b ? b->x : x, l = b ? b->left : 283, r = b ? b->right : 283;
     const bool missed = _dir == 180 ? _aim_x <= bx - l - aim_w / 2 : _aim_x >= bx + r + aim_w / 2;
@@ -148,7 +154,7 @@ void battle_menu_fight_knife::on_step() {
     const int slot = chosen_slot();
     battle* ctl = Battle_Instance();
     const double def = ctl && slot_ok(slot) ? ctl->_enemy_def[size_t(slot)] : 0;
-    const double half_w = sprite_width("spr_battle_menu_fight_bg") / 2;
+    const double half_w = sprite_width(kSprBattleMenuFightBg) / 2;
     const double dmg = damage_for(Player_GetAtkTotal(), def, std::abs(x - _aim_x), half_w, bw::rng().random(2));
     Battle_SetMenuFightDamage(dmg);
     Battle_SetMenuFightAnimTime(50);
@@ -184,7 +190,7 @@ void battle_menu_fight_knife::on_user(int hook) {
 void battle_menu_fight_knife::on_draw() {
     draw_bar();
     if (image_alpha != 1) return;
-    const bw::gfx::Sprite* aim = sprite_named("spr_battle_menu_fight_aim");
+    const bw::gfx::Sprite* aim = kSprBattleMenuFightAim.sprite();
     bw::gfx::Image* surface = Battle_GetBoardSurface();
     if (!aim || !surface) return;
     bw::gfx::Canvas& c = bw::rt().canvas();
@@ -199,7 +205,7 @@ void battle_menu_fight_anim_knife::on_create() {
     depth = -300;
     sprite_index = bw::Assets::get().sprite_id("spr_battle_menu_fight_anim_knife");
     image_speed = 1;
-    bw_core::play_sound("snd_slice");
+    bw::play_sound("snd_slice");
 }
 
 // Without its art there is no animation to end; the slash then goes at once.
@@ -254,9 +260,9 @@ void battle_damage::on_draw() {
         if (bar_hp_max > 0) draw_bar_rect(c, xs - bar_width / 2, ys + 18, bar_width / bar_hp_max * _bar_hp, 13, 0x00FF00);
     }
     if (damage <= 0) {
-        if (const bw::gfx::Sprite* miss = sprite_named("spr_battle_damage_miss"))
+        if (const bw::gfx::Sprite* miss = kSprBattleDamageMiss.sprite())
             c.draw_sprite(*miss, 0, xs, y, 1, 1, 0, 0x808080, 1);
-    } else if (const bw::gfx::Sprite* digits = sprite_named("spr_battle_damage")) {
+    } else if (const bw::gfx::Sprite* digits = kSprBattleDamage.sprite()) {
         const std::string text = std::to_string(static_cast<long long>(std::round(damage)));
         const double w = digits->width;
         double dx = first_digit_x(x, int(text.size()), w);

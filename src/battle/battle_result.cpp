@@ -108,7 +108,7 @@ void Battle_ResultVictory() {
     std::string text = reward_defines(exp, gold) + Lang_GetString("battle.result.won");
     if (pay_out(exp, gold)) {
         text += "&" + Lang_GetString("battle.result.lv_up");
-        bw_core::play_sound("snd_level_up");
+        bw::play_sound("snd_level_up");
     }
     Battle_SetDialog(text + "{pause}{end}");
 }
@@ -131,7 +131,7 @@ void Battle_ResultFlee() {
         text = Lang_GetString(Battle_FleeTextKey(int(bw::rng().irandom(20))));
     } else {
         text = reward_defines(exp, gold) + Lang_GetString("battle.result.fled.reward");
-        if (pay_out(exp, gold)) bw_core::play_sound("snd_level_up");
+        if (pay_out(exp, gold)) bw::play_sound("snd_level_up");
     }
     // No pause and no end: the fleeing soul takes the text away when it is gone.
     Battle_SetDialog(text, true);
@@ -147,7 +147,7 @@ void battle_result_flee::on_create() {
         x = s->x;
         y = s->y;
     }
-    bw_core::play_sound("snd_flee");
+    bw::play_sound("snd_flee");
 }
 
 void battle_result_flee::on_step() { x -= 1.5; }

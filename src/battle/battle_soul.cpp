@@ -8,6 +8,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
 #include "core/flag.h"
+#include "core/replay.h"
 #include "core/input_map.h"
 #include "core/macros.h"
 #include "core/player.h"
@@ -15,8 +16,16 @@
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
 
+// Sprites and types known here by name (types of other files or layers above), checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleSoulBlue("spr_battle_soul_blue");
+const bw::SpriteName kSprBattleSoulRed("spr_battle_soul_red");
+const bw::TypeName kBattlePlateGreenType("battle_plate_green");
+const bw::TypeName kBattlePlatePurpleType("battle_plate_purple");
+}  // namespace
 
 double _inv = 0;
 BW_GLOBAL(_inv, 0);
@@ -28,16 +37,26 @@ constexpr double kLateralFast = 3, kLateralSlow = 1.5;
 
 using bw::type_named;
 
-void play(const char* sound) {
-    const int s = bw::rt().mixer().sound_id(sound);
-    if (s >= 0) bw::rt().mixer().play(s);
-}
-
-int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
-
 }  // namespace
 
 battle_soul* Battle_Soul() { return bw::instance_first<battle_soul>(); }
+
+namespace {
+// Where the soul stood when this frame began; a soul made in the middle of a frame keeps the
+// record of the one it replaced.
+struct SoulStart {
+    long long frame = -1;
+    double x = 0, y = 0;
+} g_soul_start;
+}  // namespace
+
+bool Battle_SoulMovedThisFrame() {
+    const battle_soul* s = Battle_Soul();
+    if (!s || g_soul_start.frame != bw::rt().frame()) return false;
+    return s->x != g_soul_start.x || s->y != g_soul_start.y;
+}
+
+void battle_soul::on_begin_step() { g_soul_start = {bw::rt().frame(), x, y}; }
 
 bool battle_soul::wall_at(double px, double py) {
     return bw::collision_point(px, py, bw::type_id<block>()) != bw::kNoone;
@@ -47,7 +66,7 @@ void battle_soul::on_create() {
     depth = -900;
     image_speed = 0;
     image_index = 0;
-    if (sprite_index < 0) sprite_index = sprite_named("spr_battle_soul_red");
+    if (sprite_index < 0) sprite_index = kSprBattleSoulRed.id();
     _inv = 0;
 }
 
@@ -81,6 +100,10 @@ void battle_soul::on_step() {
     }
 
     if (Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_HP).num() <= 0) {
+        if (Practice_IsActive()) {
+            Practice_SoulBroken();
+            return;
+        }
         Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_X, x - bw::rt().view.x);
         Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_Y, y - bw::rt().view.y);
         const int room = bw::rt().room_find("room_gameover");
@@ -107,14 +130,14 @@ void battle_soul::on_user(int hook) {
         Battle_CallBulletEventSoulCollision(this, bullet);
     } else if (hook == BATTLE_SOUL_EVENT_HURT) {
         _inv = Player_GetInvTotal();
-        play("snd_hurt");
+        bw::play_sound("snd_hurt");
     }
 }
 
 // ---- red ----
 
 void battle_soul_red::on_create() {
-    sprite_index = sprite_named("spr_battle_soul_red");
+    sprite_index = kSprBattleSoulRed.id();
     battle_soul::on_create();
 }
 
@@ -156,13 +179,13 @@ bool battle_soul_blue::on_floor() {
 void battle_soul_blue::land_effect() {
     if (shake != 1) return;
     bw::instance_create<camera_shaker>(0, 0, 0);
-    play("snd_dong");
+    bw::play_sound("snd_dong");
     shake = 0;
 }
 
 void battle_soul_blue::on_create() {
-    sprite_index = sprite_named("spr_battle_soul_blue");
-    if (sprite_index < 0) sprite_index = sprite_named("spr_battle_soul_red");
+    sprite_index = kSprBattleSoulBlue.id();
+    if (sprite_index < 0) sprite_index = kSprBattleSoulRed.id();
     battle_soul::on_create();
     image_angle = sprite_angle();
     bw::Globals::get().set_value("heartmode", std::string(mode()));
@@ -233,11 +256,11 @@ void battle_soul_blue_down::before_floor_test() {
 
 bool battle_soul_blue_down::on_floor() {
     if (battle_soul_blue::on_floor()) return true;
-    return mask_hits(type_named("battle_plate_purple"), 0, 0.1) || mask_hits(type_named("battle_plate_green"), 0, 0.1);
+    return mask_hits(kBattlePlatePurpleType.id(), 0, 0.1) || mask_hits(kBattlePlateGreenType.id(), 0, 0.1);
 }
 
 void battle_soul_blue_down::on_end_step() {
-    const int green = type_named("battle_plate_green");
+    const int green = kBattlePlateGreenType.id();
     if (green == bw::kNone) return;
     const int id = bw::instance_place(*this, x, y + 0.1, green);
     bw::Instance* plate = bw::rt().find(id);
@@ -264,10 +287,9 @@ int Battle_SetSoul(int type) {
 
 int Battle_CallSoulEventBulletCollision(bw::Instance* caller) {
     if (!caller) return 0;
-    const bw::ObjectType* bullet = bw::TypeRegistry::get().find("battle_bullet");
-    if (!bullet) return 0;
+    const int bullet = bw::type_id<battle_bullet>();
     const int base = int(Object_GetBaseParent(caller->object_index));
-    if (caller->object_index != bullet->id && base != bullet->id) return 0;
+    if (caller->object_index != bullet && base != bullet) return 0;
     battle_soul* soul = Battle_Soul();
     if (!soul) return 0;
     soul->_other = caller->id;

@@ -16,6 +16,7 @@ public:
     int _other = bw::kNoone;  // the bullet of the running contact hook
 
     void on_create() override;
+    void on_begin_step() override;
     void on_step() override;
     void on_draw() override;
     void on_user(int hook) override;
@@ -108,6 +109,9 @@ protected:
 
 // The soul instance, or nullptr.
 battle_soul* Battle_Soul();
+// Whether the soul stands elsewhere than where it stood when this frame began (the soul notes
+// that every frame, whatever else exists); false without a soul.
+bool Battle_SoulMovedThisFrame();
 
 // Accepts a type id or an instance id (>= 100000).
 int Battle_IsSoulValid(int type_or_instance);

@@ -3,37 +3,34 @@
 #include <cmath>
 #include <string>
 
-#include "boss/globals.h"
-#include "boss/logo.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/macros.h"
 #include "gfx/canvas.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "presentation/typer.h"
+#include "runtime/angles.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleSoulBreak("spr_battle_soul_break");
+const bw::SpriteName kSprBattleSoulRed("spr_battle_soul_red");
+const bw::SpriteName kSprGameover("spr_gameover");
+const bw::SpriteName kSprGameoverShard("spr_gameover_shard");
+}  // namespace
 
 BW_REGISTER(gameover, bw::Instance) { f.add("tmd", &gameover::tmd); }
 BW_REGISTER(gameover_shard, bw::Instance) {}
 BW_REGISTER(gameover_trail, bw::Instance) {}
 
-const char* const kGameoverText =
-    " 灵魂碎成了几片……&{sleep 20}"
-    "   可你还记得他的眼神。&{sleep 20}"
-    "     深呼吸，再站起来。&{sleep 20}"
-    "       别在这里{effect 0}{color_text `red`}放弃。";
-
 namespace {
-
-int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
-
-void play(const char* name, bool loop = false) {
-    auto& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id, 0, loop);
-}
 
 void draw_sprite_at(int sprite, int frame, double x, double y, double xs, double ys, double angle, int blend,
                     double alpha) {
@@ -43,32 +40,34 @@ void draw_sprite_at(int sprite, int frame, double x, double y, double xs, double
 
 }  // namespace
 
+std::string Gameover_Text() { return Lang_GetString("battle.gameover"); }
+
 void gameover::on_create() {
     x = Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_X).num();
     y = Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_GAMEOVER_SOUL_Y).num();
     // Until it cracks the soul shows whole, where it was on the battle screen.
-    sprite_index = sprite_named("spr_battle_soul_red");
+    sprite_index = kSprBattleSoulRed.id();
     image_speed = 0;
     bw::rt().mixer().stop_all();
     bw::rt().set_game_speed(60);
     tmd = 0;
     die += 1;
     // Written before the break starts, so a quit during the animation still counts the death.
-    if (!Logo_WriteCounters()) Console_OutputLine("Game over: the counters file could not be written.");
+    if (!Dravik_WriteCounters()) MessageBox_Show("Game over: the counters file could not be written.");
     alarm[0] = 40;
 }
 
 void gameover::on_alarm(int timer) {
     switch (timer) {
     case 0:
-        sprite_index = sprite_named("spr_battle_soul_break");
-        play("snd_break_0");
+        sprite_index = kSprBattleSoulBreak.id();
+        bw::play_sound("snd_break_0");
         alarm[1] = 80;
         break;
     case 1:
         if (!bw::instance_exists(bw::type_id<gameover_trail>())) bw::instance_create<gameover_trail>(0, 0, 10);
         for (int k = 0; k < 8; ++k) bw::instance_create<gameover_shard>(x, y, -10);
-        play("snd_break_1");
+        bw::play_sound("snd_break_1");
         Anim_Create(id, "image_xscale", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 1, 2, 30);
         Anim_Create(id, "image_yscale", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 1, 2, 30);
         Anim_Create(id, "image_alpha", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 1, -1, 30);
@@ -76,9 +75,9 @@ void gameover::on_alarm(int timer) {
         break;
     case 2: {
         Anim_Create(id, "tmd", ANIM_TWEEN_SINE, ANIM_EASE_OUT, 0, 1, 60);
-        play("bgm_gameover", true);
+        bw::play_sound("bgm_gameover", true);
         text_typer* t = bw::instance_create<text_typer>(85, 300);
-        t->text = std::string("{scale 2}{voice 1}{speed 2}{shadow true}{gui false}") + kGameoverText;
+        t->text = std::string("{scale 2}{voice 1}{speed 2}{shadow true}{gui false}") + Gameover_Text();
         break;
     }
     default: break;
@@ -86,17 +85,17 @@ void gameover::on_alarm(int timer) {
 }
 
 void gameover::on_draw() {
-    const int title = sprite_named("spr_gameover");
+    const int title = kSprGameover.id();
     if (tmd > 0) draw_sprite_at(title, 0, 320, 240 - 80 * tmd, 2 + tmd, 2 + tmd, 0, 0xFFFFFF, tmd);
-    const int broken = sprite_named("spr_battle_soul_break");
-    const bool whole = sprite_index == sprite_named("spr_battle_soul_red") && sprite_index >= 0;
+    const int broken = kSprBattleSoulBreak.id();
+    const bool whole = sprite_index == kSprBattleSoulRed.id() && sprite_index >= 0;
     if ((sprite_index == broken && broken >= 0) || whole)
         draw_sprite_at(sprite_index, int(image_index), x, y, image_xscale, image_yscale, image_angle, image_blend,
                        image_alpha);
 }
 
 void gameover_shard::on_create() {
-    sprite_index = sprite_named("spr_gameover_shard");
+    sprite_index = kSprGameoverShard.id();
     image_speed = 0.25;
     motion_set(bw::rng().random(360), 3.5);
     gravity = 0.1;
@@ -107,7 +106,7 @@ void gameover_shard::on_end_step() {
     gameover_trail* trail = bw::instance_first<gameover_trail>();
     if (!trail) return;
     // The smoke streams back along the shard's path: aim at where it was before this frame's move.
-    const double back = std::atan2(-(yprevious - y), xprevious - x) * 180.0 / 3.14159265358979323846;
+    const double back = bw::rad_to_deg(std::atan2(-(yprevious - y), xprevious - x));
     auto type = std::make_shared<bw::gfx::ParticleType>();
     type->shape = bw::gfx::ParticleType::Shape::cloud;
     type->size_min = 0.03;

@@ -2,6 +2,7 @@
 // The game-over screen: the soul cracks where it died, shatters into shards, and the closing
 // text is typed under the rising title. The room has no exit; the restart key leaves it.
 #include <memory>
+#include <string>
 
 #include "gfx/particles.h"
 #include "runtime/object.h"
@@ -35,4 +36,4 @@ public:
 };
 
 // The closing text typed on the game-over screen, without the typer prefix.
-extern const char* const kGameoverText;
+std::string Gameover_Text();

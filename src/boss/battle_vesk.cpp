@@ -6,13 +6,14 @@
 #include "battle/battle_bullet.h"
 #include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "boss/vesk_body.h"
 #include "core/item.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
 #include "presentation/dialog.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 
 BW_REGISTER(battle_vesk, battle_enemy) { f.add("hp_max", &battle_vesk::hp_max).add("hp", &battle_vesk::hp); }
@@ -32,12 +33,6 @@ void set_sound_gain(const char* name, double gain) {
     if (id >= 0) m.set_gain(id, gain, 0);
 }
 
-void play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
-}
-
 }  // namespace
 
 std::string Vesk_TurnType(double turn) {
@@ -49,14 +44,8 @@ std::string Vesk_TurnType(double turn) {
 }
 
 std::string Vesk_CheckText(double turn) {
-    if (turn == 8)
-        return "* vesk。{sleep 20}他的手一直在抖。{sleep 20}&"
-               "* 他已经撑不了多久了，{sleep 20}你也一样。{sleep 20}&"
-               "* 可他还是站在这里。{sleep 20}{pause}{clear}"
-               "* 去吧，{sleep 20}把它结束掉。";
-    return "* vesk - ATK 1 DEF 1{sleep 20}&"
-           "* LV {speed 10}......{speed 2}{sleep 20}&"
-           "* 他看起来比谁都累，{sleep 20}却比谁都清醒。{sleep 20}";
+    if (turn == 8) return Lang_GetString("boss.act.check.final");
+    return Lang_GetString("boss.act.check");
 }
 
 void Vesk_FillInventory(double difficulty) {
@@ -132,16 +121,16 @@ void battle_vesk::show_damage() {
         d->set_field("bar_hp_target", target);
     }
     hp = target;
-    if (damage > 0) play("snd_damage");
+    if (damage > 0) bw::play_sound("snd_damage");
 }
 
 void battle_vesk::on_user(int hook) {
     switch (hook) {
     case BATTLE_ENEMY_EVENT_INIT: {
         const double slot = _enemy_slot >= 0 ? _enemy_slot : kBossSlot;
-        Battle_SetEnemyName(slot, "* vesk");
+        Battle_SetEnemyName(slot, Lang_GetString("boss.name"));
         Battle_SetEnemyActionNumber(slot, 1);
-        Battle_SetEnemyActionName(slot, 0, "* 查看");
+        Battle_SetEnemyActionName(slot, 0, Lang_GetString("boss.act.check.name"));
         Battle_SetEnemyCenterPos(slot, 320, 170);
         Battle_SetMenuMercyFleeEnabled(0);
         break;

@@ -4,14 +4,26 @@
 
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "battle/battle_turn.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSpr3cj("spr_3cj");
+const bw::SpriteName kSprPlateGreen("spr_plate_green");
+const bw::SpriteName kSprQt("spr_qt");
+const bw::SpriteName kSprTm("spr_tm");
+const bw::SpriteName kSprXh("spr_xh");
+const bw::SpriteName kSprXy("spr_xy");
+}  // namespace
 
 BW_REGISTER(battle_qt, bw::Instance) { f.add("_time", &battle_qt::_time); }
 BW_REGISTER(battle_xy, bw::Instance) { f.add("a", &battle_xy::a).add("b", &battle_xy::b); }
@@ -25,14 +37,6 @@ BW_REGISTER(battle_3cj, battle_tm) {
 BW_REGISTER(battle_plate_green, bw::Instance) {}
 
 namespace {
-
-int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
-
-void play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
-}
 
 bool on_proxy(bw::Instance& i) {
     return bw::instance_has_mask(i) && bw::place_meeting(i, i.x, i.y, bw::type_id<battle_pdd>());
@@ -56,7 +60,7 @@ void self_Battle_DrawIntoBoard(const bw::Instance& i) {
 // --- strike mark ---------------------------------------------------------------------------
 
 void battle_qt::on_create() {
-    sprite_index = sprite_named("spr_qt");
+    sprite_index = kSprQt.id();
     image_speed = 0;
     image_xscale = image_yscale = 2;
     image_alpha = 0;
@@ -68,7 +72,7 @@ void battle_qt::on_step() {
     if (_time == 50) {
         image_index = 2;
         if (on_proxy(*this)) {
-            for (int k = 0; k < 3; ++k) play("snd_hurt");
+            for (int k = 0; k < 3; ++k) bw::play_sound("snd_hurt");
             Player_Hurt(30);
             Camera_Shake(2, 2, 4, 4);
         }
@@ -92,7 +96,7 @@ void battle_xy::on_alarm(int timer) {
 }
 
 void battle_xy2::on_create() {
-    sprite_index = sprite_named("spr_xy");
+    sprite_index = kSprXy.id();
     image_speed = 0;
     image_index = bw::rng().irandom(3);
     set_vspeed(bw::rng().random_range(2, 3));
@@ -118,7 +122,7 @@ void battle_xy2::on_draw() {
 
 void battle_tm::on_create() {
     battle_bullet::on_create();
-    if (sprite_index < 0) sprite_index = sprite_named("spr_tm");
+    if (sprite_index < 0) sprite_index = kSprTm.id();
     image_speed = 0;
 }
 
@@ -137,7 +141,7 @@ void battle_tm::on_user(int hook) {
 // --- band ----------------------------------------------------------------------------------
 
 void battle_xh::on_create() {
-    sprite_index = sprite_named("spr_xh");
+    sprite_index = kSprXh.id();
     image_speed = 0;
     yy = y;
 }
@@ -154,7 +158,7 @@ void battle_xh::on_draw() { self_Battle_DrawIntoBoard(*this); }
 
 void battle_3cj::on_create() {
     battle_tm::on_create();
-    sprite_index = sprite_named("spr_3cj");
+    sprite_index = kSpr3cj.id();
     image_index = 0;
 }
 
@@ -164,7 +168,7 @@ void battle_3cj::on_step() {
     if (dh > 0) dh -= 1;
     if (dh == 0) {
         if (time == 0) {
-            play("snd_slice");
+            bw::play_sound("snd_slice");
             set_direction(image_angle);
             set_speed(sudu);
         }
@@ -194,13 +198,12 @@ void battle_3cj::on_draw() {
 // --- green platform ------------------------------------------------------------------------
 
 void battle_plate_green::on_create() {
-    sprite_index = sprite_named("spr_plate_green");
+    sprite_index = kSprPlateGreen.id();
     image_speed = 0;
 }
 
 void battle_plate_green::on_step() {
-    const bw::ObjectType* turn = bw::TypeRegistry::get().find("battle_turn");
-    if (!turn || !bw::instance_exists(turn->id)) {
+    if (!bw::instance_exists(bw::type_id<battle_turn>())) {
         bw::instance_destroy(this);
         return;
     }

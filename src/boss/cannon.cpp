@@ -6,13 +6,14 @@
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
 #include "boss/mechanics.h"
+#include "core/fight_globals.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/collision.h"
 #include "runtime/scripts.h"
 
 BW_REGISTER(vesk_cannon1, bw::Instance) {
@@ -61,8 +62,6 @@ int beam_sprite() {
     return a.add_sprite(std::move(s));
 }
 
-void play(const char* name) { bw_core::play_sound(name); }
-
 }  // namespace
 
 // ---- cannon --------------------------------------------------------------------------------
@@ -73,7 +72,7 @@ vesk_cannon1::vesk_cannon1() {
 }
 
 void vesk_cannon1::on_create() {
-    play("snd_blaster_intro");
+    bw::play_sound("snd_blaster_intro");
     alarm[0] = 1;
 }
 
@@ -102,7 +101,7 @@ void vesk_cannon1::fire() {
     x = xx;
     y = yy;
     image_index = 1;
-    play("snd_blaster_beam");
+    bw::play_sound("snd_blaster_beam");
     bw::instance_create<camera_shaker>(0, 0, 0);
 }
 
@@ -115,6 +114,14 @@ void vesk_cannon1::on_step() {
     if (_started) time += 1;
     if (dztime == 5) image_index = 2;
     if (dztime == 10) image_index = 3;
+}
+
+void vesk_cannon1::on_end_step() {
+    if (rc != 1) return;
+    const bw::RoomDef* room = bw::rt().room_def(bw::rt().room());
+    if (!room) return;
+    const bw::Box b = bw::instance_box(*this);
+    if (b.r < 0 || b.b < 0 || b.l > room->width || b.t > room->height) bw::instance_destroy(this);
 }
 
 void vesk_cannon1::on_draw() {

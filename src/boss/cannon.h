@@ -19,6 +19,8 @@ public:
     void on_create() override;
     void on_alarm(int timer) override;
     void on_step() override;
+    // A cannon that has fired and flown out of the room is gone.
+    void on_end_step() override;
     void on_draw() override;
 
     void fire();

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "core/flag.h"
 #include "core/player.h"
@@ -32,7 +32,7 @@ void place_player() {
 
 // The noise and the black frame that hide a jump of the figures.
 void cut() {
-    bw_core::play_sound("snd_noise");
+    bw::play_sound("snd_noise");
     hei::cover_view(kCoverDepth, kCoverFrames);
 }
 
@@ -125,7 +125,7 @@ void char_vesk::script_first() {
         place_player();
         x = kCutBossX;
         image_index = 1;
-    } else if (time == 425) bw_core::play_sound("snd_noise");
+    } else if (time == 425) bw::play_sound("snd_noise");
     else if (time == 450) say(0, 2);
 }
 

@@ -6,13 +6,22 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/mechanics.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleEye("spr_battle_eye");
+const bw::SpriteName kSprBattleShou("spr_battle_shou");
+const bw::SpriteName kSprBattleSoulBlue("spr_battle_soul_blue");
+const bw::SpriteName kSprBone("spr_bone");
+}  // namespace
 
 namespace {
 
@@ -52,8 +61,6 @@ constexpr double kDegToRad = 0.017444444444444446;  // the fight's own rounded d
 constexpr double kAlphaGone = 1e-9;
 constexpr int kScreenW = bw::Runtime::kWidth, kScreenH = bw::Runtime::kHeight;
 
-int sprite_named(const char* name) { return bw::Assets::get().sprite_id(name); }
-
 int proxy_type() { return bw::type_id<battle_pdd>(); }
 
 bool on_proxy(bw::Instance& i) { return bw::instance_has_mask(i) && bw::place_meeting(i, i.x, i.y, proxy_type()); }
@@ -84,17 +91,7 @@ vesk_bone::vesk_bone() { image_speed = 0; }
 
 void vesk_bone::on_create() {
     battle_bullet::on_create();
-    sprite_index = sprite_named("spr_bone");
-}
-
-void vesk_bone::on_begin_step() {
-    battle_bullet::on_begin_step();
-    _soul_seen = false;
-    if (battle_soul* s = Battle_Soul()) {
-        _soul_x = s->x;
-        _soul_y = s->y;
-        _soul_seen = true;
-    }
+    sprite_index = kSprBone.id();
 }
 
 void vesk_bone::on_step() {
@@ -117,9 +114,7 @@ void vesk_bone::on_end_step() {
         awa = 0;
         return;
     }
-    battle_soul* s = Battle_Soul();
-    const bool still = s && _soul_seen && s->x == _soul_x && s->y == _soul_y;
-    awa = still ? 2 : 1;
+    awa = Battle_SoulMovedThisFrame() ? 1 : 2;
 }
 
 bool vesk_bone::hurts() const {
@@ -142,6 +137,9 @@ void vesk_bone::on_draw() {
     Battle_DrawIntoBoard([&](bw::gfx::Canvas& c) {
         c.draw_sprite(*s, int(image_index), x, y, image_xscale, image_yscale, image_angle, colour_of(mode2),
                       image_alpha);
+        if ((mode2 == VESK_BONE_BLUE || mode2 == VESK_BONE_ORANGE) && Battle_BoneMarksOn())
+            c.draw_sprite(*Battle_BoneMarkSprite(mode2 == VESK_BONE_BLUE), 0, x, y, image_xscale, image_yscale,
+                          image_angle, 0xFFFFFF, image_alpha);
     });
 }
 
@@ -156,7 +154,7 @@ void vesk_bone::on_user(int hook) {
 // ---- eye -----------------------------------------------------------------------------------
 
 battle_eye::battle_eye() {
-    sprite_index = sprite_named("spr_battle_eye");
+    sprite_index = kSprBattleEye.id();
     image_speed = 0;
 }
 
@@ -263,6 +261,7 @@ void battle_board_yuan::on_draw() {
     c.reset_state();
 
     // The board surface, shown through the round mask. The screen follows the view, shake included.
+    if (!bw::gfx::rasterising()) return;
     bw::gfx::Image* surface = Battle_GetBoardSurface();
     bw::gfx::Image* screen = screen_target();
     if (!surface || !screen || !bm) return;
@@ -291,7 +290,7 @@ void battle_board_yuan::on_draw() {
 // ---- hands ---------------------------------------------------------------------------------
 
 battle_shou::battle_shou() {
-    sprite_index = sprite_named("spr_battle_shou");
+    sprite_index = kSprBattleShou.id();
     image_speed = 0;
 }
 
@@ -313,7 +312,7 @@ void battle_shou::on_step() {
         Battle_SetSoul(bw::type_id<battle_soul_red>());
         if (battle_soul* s = Battle_Soul()) {
             s->depth = -900;
-            s->sprite_index = sprite_named("spr_battle_soul_blue");
+            s->sprite_index = kSprBattleSoulBlue.id();
         }
     }
     Player_SetSpd(0);
@@ -336,13 +335,15 @@ void battle_shou::on_end_step() {
     set_vspeed(std::min(3.0, vspeed() + 0.1));
 }
 
+// Hand and arm reach up out of the bottom of the board: like every bullet they show only inside it.
 void battle_shou::on_draw() {
-    bw::gfx::Canvas& c = bw::rt().canvas();
-    c.set_colour(0xE8E8E8);
-    c.set_alpha(image_alpha);
-    c.draw_line(x - 4, y, x + 4, y - 90, 4);
-    c.reset_state();
-    draw_self();
+    Battle_DrawIntoBoard([this](bw::gfx::Canvas& c) {
+        c.set_colour(0xE8E8E8);
+        c.set_alpha(image_alpha);
+        c.draw_line(x - 4, y, x + 4, y - 90, 4);
+        c.reset_state();
+        draw_self();
+    });
 }
 
 void battle_shou::on_user(int hook) {
@@ -363,7 +364,7 @@ void texiao_pm::on_cleanup() { bm.reset(); }
 
 void texiao_pm::on_draw() {
     bw::gfx::Image* screen = screen_target();
-    if (!screen) return;
+    if (!screen || !bw::gfx::rasterising()) return;
     if (!bm) bm = std::make_unique<bw::gfx::Image>(kScreenW, kScreenH, 0u);
     bm->clear(0u);
     const int ox = int(std::lround(xx)), oy = int(std::lround(yy));
@@ -379,7 +380,7 @@ void texiao_pm::on_draw() {
 // ---- wave ----------------------------------------------------------------------------------
 
 void texiao_sbw::on_draw() {
-    if (bw::gfx::Image* screen = screen_target()) {
+    if (bw::gfx::Image* screen = screen_target(); screen && bw::gfx::rasterising()) {
         const bw::gfx::Image copy = *screen;
         for (int i = 0; i <= kScreenH; i += 4) {
             const int shift = int(std::lround(std::sin(10 * time + i) * fd));

@@ -27,12 +27,9 @@ public:
     double xx = 320, yy = 320;  // orbit centre
     double id2 = 0;      // group tag for the turns
     double awa = 0;      // 0 white, 1 soul moved last frame, 2 soul stood still
-    double _soul_x = 0, _soul_y = 0;  // the soul at the start of this frame
-    bool _soul_seen = false;
 
     vesk_bone();
     void on_create() override;
-    void on_begin_step() override;
     void on_step() override;
     void on_end_step() override;
     void on_draw() override;

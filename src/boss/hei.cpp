@@ -1,14 +1,42 @@
 #include "boss/hei.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 
 BW_REGISTER(hei, bw::Instance) { f.add("time", &hei::time).add("heitime", &hei::heitime); }
 
+namespace {
+
+// The colour of a frame whose pixels are all alike; false for a frame with a picture in it.
+bool uniform_colour(const bw::gfx::Image& f, uint32_t& rgba8) {
+    if (f.empty()) return false;
+    rgba8 = f.px[0];
+    for (uint32_t p : f.px)
+        if (p != rgba8) return false;
+    return true;
+}
+
+uint32_t multiply(uint32_t bgr, uint32_t blend) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 24; sh += 8)
+        out |= ((((bgr >> sh) & 0xFF) * ((blend >> sh) & 0xFF) + 127) / 255) << sh;
+    return out;
+}
+
+}  // namespace
+
 hei::hei() {
     sprite_index = bw::Assets::get().sprite_id("spr_hei");
     image_speed = 0;  // the frame is a tint picked by whoever drops the cover
+}
+
+void hei::on_create() {
+    x0_ = x;
+    y0_ = y;
 }
 
 void hei::on_step() {
@@ -16,28 +44,41 @@ void hei::on_step() {
     if (time == heitime) bw::instance_destroy(this);
 }
 
+// One fill in screen space, so no zoom, mirror or turn of the view leaves an edge uncovered.
 void hei::on_draw() {
-    if (bw::Assets::get().sprite(sprite_index)) {
-        draw_self();
-        return;
-    }
-    // Without its art the cover is still a cover.
+    if (image_alpha <= 0) return;
     bw::gfx::Canvas& cv = bw::rt().canvas();
-    const bw::View& v = bw::rt().view;
-    cv.set_colour(0x000000);
-    cv.set_alpha(image_alpha);
-    cv.draw_rectangle(v.x, v.y, v.x + v.w, v.y + v.h);
-    cv.set_alpha(1);
-    cv.set_colour(0xFFFFFF);
+    const bw::gfx::Affine view = cv.transform();
+    double ax, ay, bx, by;
+    view.apply(x0_, y0_, ax, ay);
+    view.apply(x, y, bx, by);
+    const double w = cv.target().w * image_xscale, h = cv.target().h * image_yscale;
+    const double left = std::min(bx - ax, bx - ax + w), top = std::min(by - ay, by - ay + h);
+    const double cw = std::abs(w), ch = std::abs(h);
+    if (cw < 1 || ch < 1) return;
+    cv.set_identity();
+    const bw::gfx::Sprite* s = bw::Assets::get().sprite(sprite_index);
+    const int n = s ? s->frame_count() : 0;
+    int f = n > 0 ? int(image_index) % n : 0;
+    if (f < 0) f += n;
+    uint32_t px = 0xFF000000u;  // without its art the cover is still black
+    if (n == 0 || uniform_colour(s->frames[size_t(f)], px)) {
+        cv.set_colour(multiply(px & 0xFFFFFF, uint32_t(image_blend)));
+        cv.set_alpha(image_alpha * double(px >> 24) / 255.0);
+        cv.draw_rectangle(left, top, left + cw - 1, top + ch - 1);
+        cv.set_alpha(1);
+        cv.set_colour(0xFFFFFF);
+    } else {
+        const double sx = cw / s->width, sy = ch / s->height;
+        cv.draw_sprite(*s, f, left + s->xorigin * sx, top + s->yorigin * sy, sx, sy, 0, uint32_t(image_blend),
+                       image_alpha);
+    }
+    cv.set_transform(view);
 }
 
 hei* hei::cover_view(double depth, double frames) {
     const bw::View& v = bw::rt().view;
     hei* h = bw::instance_create<hei>(v.x, v.y, depth);
     h->heitime = frames;
-    if (const bw::gfx::Sprite* s = bw::Assets::get().sprite(h->sprite_index); s && s->width > 0 && s->height > 0) {
-        h->image_xscale = v.w / s->width;
-        h->image_yscale = v.h / s->height;
-    }
     return h;
 }

@@ -1,17 +1,19 @@
 #include "boss/logo.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/input_map.h"
 #include "core/save_file.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
 #include "presentation/pixel_font.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
@@ -35,8 +37,11 @@ constexpr int kKeyO = 'O';
 constexpr int kFontPx = 16;
 double face_scale(double scale) { return scale >= 2 ? scale / 2 : 1; }
 
-
 bw::gfx::Font* title_font() { return PixelFont("font_title", kFontPx); }
+// The pages' own face: the smallest bitmap CJK face that carries every character they use, drawn
+// at the layout's own scales (body 1, titles 2), so the 15-pixel line pitch leaves air.
+constexpr int kPageFontPx = 12;
+bw::gfx::Font* page_font() { return PixelFont("font_page", kPageFontPx, "fonts/wenquanyi_9pt.pcf"); }
 
 bool confirm_pressed() {
     // The bound confirm input once the input map offers it; its two default keys until then.
@@ -48,94 +53,55 @@ bool confirm_pressed() {
     return bw::keyboard_check_pressed(bw::vk::enter) || bw::keyboard_check_pressed('Z');
 }
 
-void play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
-}
-
 bool inside(double mx, double my, double l, double t, double r, double b) {
     return mx >= l && mx <= r && my >= t && my <= b;
 }
 
-// Text in the title font; `fade` runs the colour down to white at the bottom.
+// Text in the title font (or, with `page`, the pages' small face at the scale as given); `fade`
+// runs the colour down to white at the bottom.
 void text(bw::gfx::Canvas& c, double x, double y, const std::string& s, uint32_t col, double scale = 2,
-          bool centred = false, bool fade = false) {
-    bw::gfx::Font* f = title_font();
+          bool centred = false, bool fade = false, bool page = false) {
+    bw::gfx::Font* f = page ? page_font() : title_font();
     if (!f) return;
     c.set_halign(centred ? bw::gfx::HAlign::centre : bw::gfx::HAlign::left);
     c.set_valign(bw::gfx::VAlign::top);
     const uint32_t bottom = fade ? kWhite : col;
-    const double k = face_scale(scale);
+    const double k = page ? scale : face_scale(scale);
     c.draw_text_ext(*f, x, y, s, k, k, 0, col, col, bottom, bottom, 1);
     c.set_halign(bw::gfx::HAlign::left);
 }
 
-const std::array<const char*, 12> kNotes = {
-    "这个游戏做得很赶，前后只花了很短的时间。",
-    "难度和动画都还没有完全调好，请多包涵。",
-    "有些地方还很粗糙，偶尔会死得莫名其妙。",
-    "下面写几条不太显眼的规则，供你参考。",
-    "（读到这里还没死过的话，你大概还没开始玩。）",
-    "左边的竖条是镇定值，被打中时它会下降。",
-    "镇定值过低时，镇定等级就会上升。",
-    "镇定等级会持续扣HP，紫色护盾也挡不住。",
-    "紫盾现在保住最后10点HP而非1点，不会被扣死。",
-    "最终回合的雨本来会阻止镇定恢复，现在已无影响。",
-    "最终回合碰到手掌，灵魂会被拖进红河而死。",
-    "雨的作用由眼睛的效果代替，最终回合不再恢复镇定。",
-};
-
-const std::array<const char*, 6> kCreditRoles = {
-    "原作：灰烬灯与地底旧事的讲述者们",
-    "软件与框架：Bramblewick Engine / 苔原",
-    "设定：墨砂、回声井",
-    "美术：白蕨",
-    "音乐：枯枝、铁铃",
-    "制作：灰烬灯",
-};
-
-const std::array<const char*, 3> kCreditClosing = {
-    "这里只列出了主要的制作者。",
-    "感谢每一位帮过忙的人，也包括没写在这里的你们。",
-    "祝你玩得开心，别在红河边停留太久。",
-};
+std::string T(const std::string& key) { return Lang_GetString(key); }
 
 }  // namespace
 
-void Logo_LoadSaves() {
-    Logo_ReadCounters();
-    Logo_ReadSettings();
+uint32_t Logo_DifficultyColour(int nd) {
+    static const std::array<uint32_t, 3> tops{kYellow, kGray, kRed};
+    return tops[size_t(std::clamp(nd, 0, 2))];
 }
 
-void Logo_ReadCounters() { Save_ReadValues("dravik.sav", {{&die, 0, kCounterMax}, {&f2, 0, kCounterMax}}); }
-
-void Logo_ReadSettings() {
-    Save_ReadValues("draviknd.sav", {{&nd, 0, 2}});
-    Save_ReadValues("dravikqte.sav", {{&QTEindex, 0, 1}});
-    Save_ReadValues("dravikndtg.sav", {{&nd0, 0, 1}, {&nd1, 0, 1}, {&nd2, 0, 1}});
+std::string Logo_CounterText(double n) {
+    // A save may hold any number; the panel has room for six digits.
+    if (std::isnan(n) || n < 0) return "0";
+    if (n >= 1e6) return "999999+";
+    return bw::format_number(std::floor(n));
 }
-
-bool Logo_WriteCounters() { return Save_WriteValues("dravik.sav", {die, f2}); }
-bool Logo_WriteDifficulty() { return Save_WriteValues("draviknd.sav", {nd}); }
-bool Logo_WriteAimBar() { return Save_WriteValues("dravikqte.sav", {QTEindex}); }
-bool Logo_WriteCleared() { return Save_WriteValues("dravikndtg.sav", {nd0, nd1, nd2}); }
 
 void logo::on_create() {
     _hint = 0;
     alarm[0] = 200;
-    play("snd_logo");
+    bw::play_sound("snd_logo");
     start = 0;
-    Logo_ReadCounters();
     set = 0;
     xx = yy = 0;
     yyy = -20;
     yyyy = 520;
     bm = -1;
-    Logo_ReadSettings();
+    Dravik_LoadSaves();
     xz1 = xz2 = xz3 = xz4 = xz5 = 0;
     yyyy = 520;
     title_font();
+    page_font();
 }
 
 void logo::on_alarm(int timer) {
@@ -172,32 +138,32 @@ void logo::on_step() {
         xz5 = inside(mx, my, 360, 250, 420, 273) ? 1 : 0;
         if (click) {
             if (xz1 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 nd += 1;
                 if (nd == 3) nd = 2;
-                Logo_WriteDifficulty();
+                Dravik_WriteDifficulty();
             } else if (xz1 == 2) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 nd -= 1;
                 if (nd == -1) nd = 0;
-                Logo_WriteDifficulty();
+                Dravik_WriteDifficulty();
             }
             if (xz2 != 0) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 QTEindex = xz2 == 1 ? 0 : 1;
-                Logo_WriteAimBar();
+                Dravik_WriteAimBar();
             }
             if (xz3 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 die = 0;
                 f2 = 0;
-                Logo_WriteCounters();
+                Dravik_WriteCounters();
             }
             if (xz4 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 set = 2;
             } else if (xz5 == 1) {
-                play("snd_save");
+                bw::play_sound("snd_save");
                 set = 3;
             }
         }
@@ -210,8 +176,8 @@ void logo::on_draw() {
     if (const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_logo")))
         c.draw_sprite(*s, 0, 320, 200, 3, 3);
     if (_hint == 1) {
-        text(c, 320, 360, "[按下Z键继续]", kGray, 2, true);
-        text(c, 320, 385, "[按下O查看更多]", kGray, 2, true);
+        text(c, 320, 360, T("title.hint.confirm"), kGray, 2, true);
+        text(c, 320, 385, T("title.hint.more"), kGray, 2, true);
     }
     if (set <= 0 && xx < 0.5) return;
 
@@ -225,24 +191,22 @@ void logo::on_draw() {
     bw::gfx::Image surf(640, 480, 0);
     if (!c.push_target(&surf)) return;
     bm = 1;
-    text(c, 110, 80, "死亡次数:" + bw::format_number(die), kWhite);
-    text(c, 110, 110, "重开次数:" + bw::format_number(f2), kWhite);
-    text(c, 330, 95, "难度:", kWhite);
-    static const std::array<const char*, 3> names{"Simple", "Hard", "Hell"};
-    static const std::array<uint32_t, 3> tops{kYellow, kGray, kRed};
+    text(c, 110, 80, T("title.deaths") + Logo_CounterText(die), kWhite);
+    text(c, 110, 110, T("title.restarts") + Logo_CounterText(f2), kWhite);
+    text(c, 330, 95, T("title.difficulty"), kWhite);
     if (nd == 0 || nd == 1 || nd == 2) {
-        text(c, 400, 95, names[size_t(nd)], tops[size_t(nd)], 2, false, true);
+        text(c, 400, 95, T("title.difficulty." + std::to_string(int(nd))), Logo_DifficultyColour(int(nd)), 2, false, true);
         const double cleared = nd == 0 ? nd0 : nd == 1 ? nd1 : nd2;
-        if (cleared == 1) text(c, 400, 120, "已通过!!!", kYellow, 1, false, true);
+        if (cleared == 1) text(c, 400, 120, T("title.cleared"), kYellow, 1, false, true, true);
     }
-    text(c, 480, 85, "UP", xz1 == 1 ? kYellow : kWhite);
-    text(c, 480, 105, "DOWN", xz1 == 2 ? kYellow : kWhite);
-    text(c, 220, 160, "校准条皮肤:", kWhite, 2, true);
-    text(c, 360, 160, "旧版", xz2 == 1 ? kYellow : QTEindex == 0 ? kRed : kWhite, 2, true, true);
-    text(c, 450, 160, "新版", xz2 == 2 ? kYellow : QTEindex == 1 ? kRed : kWhite, 2, true, true);
-    text(c, 320, 210, "重置", xz3 == 1 ? kYellow : kWhite, 2, true);
-    text(c, 250, 250, "查看更多", xz4 == 1 ? kYellow : kWhite, 2, true);
-    text(c, 390, 250, "感谢名单", xz5 == 1 ? kYellow : kWhite, 2, true);
+    text(c, 480, 85, T("title.up"), xz1 == 1 ? kYellow : kWhite);
+    text(c, 480, 105, T("title.down"), xz1 == 2 ? kYellow : kWhite);
+    text(c, 220, 160, T("title.aim_bar"), kWhite, 2, true);
+    text(c, 360, 160, T("title.aim_bar.old"), xz2 == 1 ? kYellow : QTEindex == 0 ? kRed : kWhite, 2, true, true);
+    text(c, 450, 160, T("title.aim_bar.new"), xz2 == 2 ? kYellow : QTEindex == 1 ? kRed : kWhite, 2, true, true);
+    text(c, 320, 210, T("title.reset"), xz3 == 1 ? kYellow : kWhite, 2, true);
+    text(c, 250, 250, T("title.more"), xz4 == 1 ? kYellow : kWhite, 2, true);
+    text(c, 390, 250, T("title.credits"), xz5 == 1 ? kYellow : kWhite, 2, true);
 
     // The second page slides up over the settings.
     c.set_colour(kWhite);
@@ -251,14 +215,18 @@ void logo::on_draw() {
     c.draw_rectangle(320 - xx, yyyy - 200, 320 + xx, yyyy + 200);
     c.set_colour(kWhite);
     if (set == 2) {
-        text(c, 320, yyyy - 150, "关于本游戏的闲言碎语", kWhite, 2, true);
-        for (size_t i = 0; i < kNotes.size(); ++i) text(c, 320, yyyy - 105 + 15 * double(i), kNotes[i], kWhite, 1, true);
+        text(c, 320, yyyy - 150, T("title.notes.title"), kWhite, 2, true, false, true);
+        const std::vector<std::string> notes = Lang_GetList("title.notes");
+        for (size_t i = 0; i < notes.size(); ++i)
+            text(c, 320, yyyy - 105 + 15 * double(i), notes[i], kWhite, 1, true, false, true);
     } else if (set == 3) {
-        text(c, 320, yyyy - 150, "感谢名单", kWhite, 2, true);
-        for (size_t i = 0; i < kCreditRoles.size(); ++i)
-            text(c, 320, yyyy - 105 + 15 * double(i), kCreditRoles[i], kWhite, 1, true);
-        for (size_t i = 0; i < kCreditClosing.size(); ++i)
-            text(c, 320, yyyy + 15 * double(i), kCreditClosing[i], kWhite, 1, true);
+        text(c, 320, yyyy - 150, T("title.credits.title"), kWhite, 2, true, false, true);
+        const std::vector<std::string> roles = Lang_GetList("title.credits.role");
+        const std::vector<std::string> closing = Lang_GetList("title.credits.closing");
+        for (size_t i = 0; i < roles.size(); ++i)
+            text(c, 320, yyyy - 105 + 15 * double(i), roles[i], kWhite, 1, true, false, true);
+        for (size_t i = 0; i < closing.size(); ++i)
+            text(c, 320, yyyy + 15 * double(i), closing[i], kWhite, 1, true, false, true);
     }
     c.pop_target();
 

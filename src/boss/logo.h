@@ -1,6 +1,7 @@
 #pragma once
-// The title screen: title art, key hints, the settings panel with notes and credits, and the
-// four small save files of the boss game.
+// The title screen: title art, key hints, the settings panel with notes and credits. The four
+// small save files it reads and writes are kept by core/fight_globals.h.
+#include <cstdint>
 #include <string>
 
 #include "runtime/object.h"
@@ -21,15 +22,8 @@ public:
     void on_draw() override;
 };
 
-// Reads the save files into the globals, each value clamped to its range (a missing file leaves 0;
-// a damaged one is read as far as it goes, copied aside and reported).
-void Logo_LoadSaves();
-void Logo_ReadCounters();  // die, f2
-void Logo_ReadSettings();  // nd, QTEindex, nd0..nd2
-// The death and restart counters stop here, well inside exact whole numbers.
-inline constexpr double kCounterMax = 999999999;
-// Each rewrites its whole file; false when it could not be written.
-bool Logo_WriteCounters();    // "dravik.sav": die, f2
-bool Logo_WriteDifficulty();  // "draviknd.sav": nd
-bool Logo_WriteAimBar();      // "dravikqte.sav": QTEindex
-bool Logo_WriteCleared();     // "dravikndtg.sav": nd0, nd1, nd2
+// The top colour of the fade to white the title panel draws difficulty 0..2's name in.
+uint32_t Logo_DifficultyColour(int nd);
+
+// A counter as the panel shows it: whole, 0 to 999999, larger ones as "999999+".
+std::string Logo_CounterText(double n);

@@ -2,20 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "battle/battle.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
 #include "presentation/pixel_font.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprDravik("spr_dravik");
+}  // namespace
 
 BW_REGISTER(battle_pdd, bw::Instance) {}
 BW_REGISTER(battle_kr, bw::Instance) {}
@@ -31,11 +41,6 @@ constexpr int kKeyToggle = 'B', kKeyFaster = 'J', kKeySlower = 'K';
 // Hit box of the proxy: 10 x 10 around the soul's centre, a little inside the heart's outline so
 // grazes that only touch its lobes do not count.
 constexpr int kProxySize = 16, kProxyInset = 3;
-
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    bw::Assets& a = bw::Assets::get();
-    return a.sprite(a.sprite_id(name));
-}
 
 // Shapes too large or too plain for pixel-art files are made once, on first use.
 int proxy_sprite() {
@@ -53,10 +58,51 @@ int proxy_sprite() {
 }
 
 // Two full-screen overlays: a dark closing-in vignette, and a red one with a pulse of veins.
+std::vector<bw::gfx::Image> overlay_frames() {
+    constexpr int w = bw::Runtime::kWidth, h = bw::Runtime::kHeight;
+    bw::gfx::Image dark(w, h, 0), red(w, h, 0);
+    // Every pixel stands alone, so bands of rows are shared out over the cores.
+    auto band = [&](int y0, int y1) {
+        for (int py = y0; py < y1; ++py)
+            for (int px = 0; px < w; ++px) {
+                const double dx = (px - w / 2.0) / (w / 2.0), dy = (py - h / 2.0) / (h / 2.0);
+                const double r = std::sqrt(dx * dx + dy * dy);
+                double k = std::clamp((r - 0.45) / 0.75, 0.0, 1.0);
+                k = k * k;
+                dark.at(px, py) = bw::gfx::rgba(0x000000, k);
+                const double ang = std::atan2(dy, dx);
+                const double vein = 0.5 + 0.5 * std::sin(ang * 23 + r * 9) * std::sin(ang * 7 - r * 5);
+                red.at(px, py) = bw::gfx::rgba(0x10109A, std::clamp(k * (0.7 + 0.6 * vein), 0.0, 1.0));
+            }
+    };
+    const int n = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < n; ++t) pool.emplace_back(band, h * t / n, h * (t + 1) / n);
+    band(0, h / n);
+    for (auto& t : pool) t.join();
+    std::vector<bw::gfx::Image> frames;
+    frames.push_back(std::move(dark));
+    frames.push_back(std::move(red));
+    return frames;
+}
+
+// The overlays take a while to make and show only once the gauge runs out, so a worker starts
+// on them when the fight begins; the first frame that shows one takes them from it.
+std::shared_future<std::vector<bw::gfx::Image>>& overlay_job() {
+    static std::shared_future<std::vector<bw::gfx::Image>> job;
+    return job;
+}
+
+void start_overlay_art() {
+    if (bw::Assets::get().sprite_id("spr_dravik2") >= 0 || overlay_job().valid()) return;
+    overlay_job() = std::async(std::launch::async, overlay_frames).share();
+}
+
 int overlay_sprite() {
     bw::Assets& a = bw::Assets::get();
     int id = a.sprite_id("spr_dravik2");
     if (id >= 0) return id;
+    start_overlay_art();
     constexpr int w = bw::Runtime::kWidth, h = bw::Runtime::kHeight;
     bw::gfx::Sprite s;
     s.name = "spr_dravik2";
@@ -64,25 +110,8 @@ int overlay_sprite() {
     s.height = h;
     s.xorigin = w / 2;
     s.yorigin = h / 2;
-    for (int f = 0; f < 2; ++f) {
-        bw::gfx::Image img(w, h, 0);
-        for (int py = 0; py < h; ++py)
-            for (int px = 0; px < w; ++px) {
-                const double dx = (px - w / 2.0) / (w / 2.0), dy = (py - h / 2.0) / (h / 2.0);
-                const double r = std::sqrt(dx * dx + dy * dy);
-                double k = std::clamp((r - 0.45) / 0.75, 0.0, 1.0);
-                k = k * k;
-                uint32_t colour = 0x000000;
-                if (f == 1) {
-                    const double ang = std::atan2(dy, dx);
-                    const double vein = 0.5 + 0.5 * std::sin(ang * 23 + r * 9) * std::sin(ang * 7 - r * 5);
-                    k = std::clamp(k * (0.7 + 0.6 * vein), 0.0, 1.0);
-                    colour = 0x10109A;
-                }
-                img.at(px, py) = bw::gfx::rgba(colour, k);
-            }
-        s.frames.push_back(std::move(img));
-    }
+    s.frames = overlay_job().get();
+    overlay_job() = {};
     s.compute_bbox_from_alpha();
     return a.add_sprite(std::move(s));
 }
@@ -157,8 +186,8 @@ void battle_dravik::on_create() {
     dravikLV = 0;
     image_xscale = image_yscale = 2;
     image_speed = 0;
-    if (const bw::gfx::Sprite* s = sprite_named("spr_dravik")) sprite_index = s->id;
-    overlay_sprite();
+    if (const bw::gfx::Sprite* s = kSprDravik.sprite()) sprite_index = s->id;
+    start_overlay_art();
     alarm[0] = 1;
 }
 
@@ -207,12 +236,13 @@ void battle_dravik::on_draw() {
 }
 
 void battle_dravik::on_draw_gui() {
-    const bw::gfx::Sprite* s = bw::Assets::get().sprite(overlay_sprite());
     const double a = 0.1 * std::sin(jd);
+    const bool dark = tmd * 0.2 > 0, red = (tmd - 1) * 0.5 > 0;
+    const bw::gfx::Sprite* s = (dark || red) && bw::gfx::rasterising() ? bw::Assets::get().sprite(overlay_sprite()) : nullptr;
     if (s && s->frame_count() >= 2) {
         bw::gfx::Canvas& c = bw::rt().canvas();
-        if (tmd * 0.2 > 0) c.draw_sprite(*s, 0, 320, 240, 1 + a, 1 + a, 0, 0xFFFFFF, tmd * 0.2);
-        if ((tmd - 1) * 0.5 > 0) c.draw_sprite(*s, 1, 320, 240, 1.3 + a, 1.3 + a, 0, 0xFFFFFF, (tmd - 1) * 0.5);
+        if (dark) c.draw_sprite(*s, 0, 320, 240, 1 + a, 1 + a, 0, 0xFFFFFF, tmd * 0.2);
+        if (red) c.draw_sprite(*s, 1, 320, 240, 1.3 + a, 1.3 + a, 0, 0xFFFFFF, (tmd - 1) * 0.5);
     }
     jd += 0.05;
 }
@@ -245,5 +275,5 @@ void object134::on_draw_gui() {
     c.set_halign(bw::gfx::HAlign::left);
     c.set_valign(bw::gfx::VAlign::top);
     // The face is loaded at twice the pixel size the layout counts with, so scale 2 draws at 1.
-    c.draw_text_ext(*f, 5, 10, "开发者模式", 1, 1, 0, col, col, col, col, 1);
+    c.draw_text_ext(*f, 5, 10, Lang_GetString("debug.mode"), 1, 1, 0, col, col, col, col, 1);
 }

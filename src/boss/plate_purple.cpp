@@ -2,6 +2,7 @@
 
 #include "battle/battle_board.h"
 #include "battle/battle_turn.h"
+#include "boss/turn_8.h"
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -14,7 +15,10 @@ void battle_plate_purple::on_create() {
 }
 
 void battle_plate_purple::on_step() {
-    if (!bw::instance_exists(bw::type_id<battle_turn>())) bw::instance_destroy(this);
+    // The sea phase of the final turn is not a battle_turn but holds the battle in its turn.
+    if (!bw::instance_exists(bw::type_id<battle_turn>()) && !bw::instance_exists(bw::type_id<battle_turn_8_1>()) &&
+        !bw::instance_exists(bw::type_id<battle_turn_8_2>()))
+        bw::instance_destroy(this);
 }
 
 // Only the part inside the board shows.

@@ -6,6 +6,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
 #include "battle/battle_soul.h"
+#include "presentation/lang.h"
 
 using namespace turnkit;
 
@@ -23,11 +24,7 @@ void battle_turn_1::on_preparation() {
 
 void battle_turn_1::on_turn_start() {
     Battle_SetBoardSize(65, 65, 65, 65);
-    speech({
-        "{vesk 3}你知道吗，{sleep 20}&这座城以前很吵。",
-        "集市，{sleep 20}钟声，{sleep 20}&孩子们跑过石板路。{sleep 20}&现在只剩下风。",
-        "{vesk 5}而我，{sleep 20}&是最后一个&还记得这些的人。",
-    });
+    speech(Lang_GetList("boss.turn1.speech"));
 }
 
 // The storm: every 20 frames one spinning bone from a side, two orange and two blue walls.

@@ -6,6 +6,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_soul.h"
 #include "boss/plate_purple.h"
+#include "presentation/lang.h"
 
 using namespace turnkit;
 
@@ -47,12 +48,7 @@ void battle_turn_2::on_preparation() {
 
 void battle_turn_2::on_turn_start() {
     Battle_SetBoardSize(65, 65, 80, 80);
-    speech({
-        "钟楼倒下的那天，{sleep 20}&我在数它的台阶。",
-        "一百二十七级。{sleep 20}&我数了三遍。",
-        "好像只要数得够准，{sleep 20}&它就不会塌。",
-        "……{sleep 20}&它还是塌了。",
-    });
+    speech(Lang_GetList("boss.turn2.speech"));
 }
 
 bool battle_turn_2::launch(double a) {
@@ -182,7 +178,7 @@ void battle_turn_2::at_frame(int frame) {
     }
     if (frame >= 541 && frame <= 819) {
         for (vesk_bone* b : bones_in(kOrbit)) {
-            b->image_angle = direction_to(b->x, b->y, b->xx, b->yy) - 90;
+            b->image_angle = point_direction(b->x, b->y, b->xx, b->yy) - 90;
             b->xx -= 1;
         }
     }

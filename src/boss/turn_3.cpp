@@ -6,6 +6,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
+#include "presentation/lang.h"
 
 using namespace turnkit;
 
@@ -27,27 +28,15 @@ void battle_turn_3::on_preparation() {
 
 void battle_turn_3::on_turn_start() {
     Battle_SetBoardSize(65, 65, 65, 65);
-    speech({
-        "后来，{sleep 20}&我一个人守着城门。",
-        "没有人来，{sleep 20}&也没有人走。",
-        "我每天擦一遍&门上的铜环。",
-        "它越来越亮，{sleep 20}&城却越来越暗。",
-        "有一天，{sleep 20}&雾从河上漫了进来。",
-        "它吞掉了街道，{sleep 20}&吞掉了广场，{sleep 20}&吞掉了钟楼的影子。",
-        "我站在走廊尽头，{sleep 20}&看着它一寸一寸&爬过来。",
-        "我没有逃。{sleep 20}&我只是……{sleep 20}&站着。",
-        "{vesk 2}你也一样，{sleep 20}&对吧？",
-        "{vesk 3}明知道前面&什么都没有，{sleep 20}&还是要往前走。",
-        "{vesk 3}那就来吧。",
-    });
+    speech(Lang_GetList("boss.turn3.speech"));
 }
 
-void battle_turn_3::on_turn_end() { Battle_SetMenuDialog("* 走廊里的雾更浓了。"); }
+void battle_turn_3::on_turn_end() { Battle_SetMenuDialog(Lang_GetString("boss.turn3.menu")); }
 
 void battle_turn_3::rotate_bones() {
     for (vesk_bone* b : bones()) {
-        const double a = direction_to(b->x, b->y, kCentre, kCentre) * kRad;
-        const double d = distance_to(b->x, b->y, kCentre, kCentre);
+        const double a = point_direction(b->x, b->y, kCentre, kCentre) * kRad;
+        const double d = point_distance(b->x, b->y, kCentre, kCentre);
         b->x += std::round(std::cos(a) * d);
         b->y -= std::round(std::sin(a) * d);
         b->x -= std::round(std::cos(a + jd) * d);

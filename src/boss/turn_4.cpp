@@ -5,6 +5,7 @@
 #include "battle/battle_bullet.h"
 #include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
+#include "presentation/lang.h"
 
 using namespace turnkit;
 
@@ -34,7 +35,7 @@ double soul_y() {
 }
 
 // Target angle of a cannon standing at (x, y) that points at the soul, plus an offset.
-double aimed(double x, double y, double offset) { return direction_to(x, y, soul_x(), soul_y()) + offset; }
+double aimed(double x, double y, double offset) { return point_direction(x, y, soul_x(), soul_y()) + offset; }
 
 void destroy_walls() {
     bw::instance_destroy_all(bw::type_id<battle_bonewall_up>());
@@ -67,15 +68,10 @@ void battle_turn_4::on_preparation() {
 
 void battle_turn_4::on_turn_start() {
     Battle_SetBoardSize(65, 65, 65, 65);
-    speech({
-        "每一次你躲开，{sleep 20}&我都在想，{sleep 20}&你为什么还不放弃。",
-        "{vesk 5}然后我想起来，{sleep 20}&我也从没放弃过。",
-        "这大概是&我们唯一的共同点。",
-        "{vesk 3}可惜，{sleep 20}&只有一个人&能走出这里。",
-    });
+    speech(Lang_GetList("boss.turn4.speech"));
 }
 
-void battle_turn_4::on_turn_end() { Battle_SetMenuDialog("* 业障正一点点啃噬着血肉与骨头。"); }
+void battle_turn_4::on_turn_end() { Battle_SetMenuDialog(Lang_GetString("boss.turn4.menu")); }
 
 void battle_turn_4::at_frame(int frame) {
     battle_board* board = Battle_Board();

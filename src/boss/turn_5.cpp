@@ -41,23 +41,7 @@ void drifting_bones() {
 
 }  // namespace
 
-std::string Turn5_Speech() {
-    static const char* const kPages[] = {
-        "{voice 2}{font 3}你还在挣扎。{sleep 20}&你以为这样&就能走到尽头吗？",
-        "{vesk 4}每一步，{sleep 20}你都踩在&别人的名字上。",
-        "{vesk 11}我见过太多像你这样的人。{sleep 20}&笑着来，{sleep 20}沉默着走。",
-        "{vesk 12}我的兄长……{sleep 20}&他也曾相信，{sleep 20}明天&会比今天好一点。",
-        "{color_text `red`}{vesk 13}他 {sleep 10}不 {sleep 10}会 {sleep 10}再 {sleep 10}醒 {sleep 10}来",
-        "{color_text `black`}而你，{sleep 20}就站在&他倒下的地方。",
-        "{speed 10}{voice -1}{vesk 10}...",
-        "{speed 2}{voice 2}{vesk 3}够了。{sleep 20}&我不会再给你任何怜悯。",
-        "{vesk 5}来吧。{sleep 20}&让我看看你还剩下多少。",
-        "{vesk 7}这一次，{sleep 20}{vesk 9}我不会&再退让。",
-    };
-    std::string s;
-    for (const char* p : kPages) s += (s.empty() ? "" : "{pause}{clear}") + std::string(p);
-    return s;
-}
+std::string Turn5_Speech() { return speech_pages("boss.turn5.speech"); }
 
 void battle_turn_5::prepare() {
     Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 53);

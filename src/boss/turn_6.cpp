@@ -6,6 +6,7 @@
 #include "battle/battle_soul.h"
 #include "gfx/canvas.h"
 #include "presentation/glyph.h"
+#include "presentation/lang.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -49,34 +50,15 @@ void side_walls(const std::function<void(battle_bonewall&)>& f) {
 
 }  // namespace
 
-std::string Turn6_Speech() {
-    static const char* const kPages[] = {
-        "{voice 2}{font 3}{vesk 3}星辰熄灭的时候，{sleep 20}&没有谁听见声音。",
-        "天穹只是一层薄薄的灰。{sleep 20}&灰的后面，{sleep 20}什么也没有。",
-        "万物从黑暗里来，{sleep 20}&终究要回到黑暗里去。",
-        "光，{sleep 20}不过是黑暗&打了个盹。",
-        "它醒来的时候，{sleep 20}&一切就都结束了。",
-        "这座城也是这样。{sleep 20}&钟停了，{sleep 20}井干了，{sleep 20}人走了。",
-        "我在这里守了很久。{sleep 20}&久到忘了自己在守什么。",
-        "{vesk 2}你听见了吗？{sleep 20}&那是深渊在翻身。",
-        "{vesk 5}它一直看着你。{sleep 20}&从你踏进这里的第一步起。",
-        "{vesk 3}现在，{sleep 20}&也该让你看看它了。",
-    };
-    std::string s;
-    for (const char* p : kPages) s += (s.empty() ? "" : "{pause}{clear}") + std::string(p);
-    return s;
-}
+std::string Turn6_Speech() { return speech_pages("boss.turn6.speech"); }
 
-const char* const* Turn6_SystemLines() {
-    static const char* const kLines[] = {"[■■系统受到未知阻碍]", "[L'n*et3系^已停##作]", "[......]",
-                                         "[您将失去精神抵抗能力]"};
-    return kLines;
-}
+std::vector<std::string> Turn6_SystemLines() { return Lang_GetList("boss.turn6.system"); }
 
 std::string Turn6_SystemMessage() {
-    const char* const* l = Turn6_SystemLines();
-    return std::string("{font 6}{speed 3}{voice -1}") + l[0] + "{sleep 60}&" + l[1] + "{sleep 60}&" + l[2] +
-           "{sleep 60}&" + l[3];
+    std::string s = "{font 6}{speed 3}{voice -1}";
+    const std::vector<std::string> lines = Turn6_SystemLines();
+    for (size_t i = 0; i < lines.size(); ++i) s += (i ? "{sleep 60}&" : "") + lines[i];
+    return s;
 }
 
 void battle_turn_6::prepare() {
@@ -90,8 +72,7 @@ void battle_turn_6::start() {
 }
 
 std::string battle_turn_6::menu_text() const {
-    return "* 沉寂的废城。{sleep 20}&* 一支蜡烛快要燃尽了。{sleep 20}&"
-           "{color_text `red`}* 它的目光刺穿一切，{sleep 20}撕碎他人的意志。";
+    return Lang_GetString("boss.turn6.menu");
 }
 
 void battle_turn_6::at_frame(int frame) {

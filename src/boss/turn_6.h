@@ -2,6 +2,9 @@
 // Turn 6: the downward blue soul under the sight-line eye; bone floors that breathe, sweeping
 // bones, platforms, cannons, and a system message that composure will no longer recover. A
 // white floor rises over the board at the end.
+#include <string>
+#include <vector>
+
 #include "boss/turns57_kit.h"
 
 class battle_turn_6 : public vesk_turn57 {
@@ -18,5 +21,5 @@ protected:
 
 std::string Turn6_Speech();
 // The four lines of the system message, exactly as typed.
-const char* const* Turn6_SystemLines();
+std::vector<std::string> Turn6_SystemLines();
 std::string Turn6_SystemMessage();

@@ -6,6 +6,7 @@
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
 #include "battle/battle_soul.h"
+#include "presentation/lang.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 
@@ -52,17 +53,7 @@ void shift_all(double dy) {
 
 }  // namespace
 
-std::string Turn7_Speech() {
-    static const char* const kPages[] = {
-        "{voice 2}{font 3}你还站着。{sleep 20}&真是顽固。",
-        "可你的心，{sleep 20}&已经开始动摇了吧。",
-        "{vesk 5}从现在起，{sleep 20}&你再也无法平静下来。",
-        "{vesk 7}好好记住吧。{sleep 20}&这就是被凝视的滋味。",
-    };
-    std::string s;
-    for (const char* p : kPages) s += (s.empty() ? "" : "{pause}{clear}") + std::string(p);
-    return s;
-}
+std::string Turn7_Speech() { return speech_pages("boss.turn7.speech"); }
 
 void battle_turn_7::prepare() {
     Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0);
@@ -74,7 +65,7 @@ void battle_turn_7::start() {
     speech(Turn7_Speech());
 }
 
-std::string battle_turn_7::menu_text() const { return "* 雾气散去了。"; }
+std::string battle_turn_7::menu_text() const { return Lang_GetString("boss.turn7.menu"); }
 
 void battle_turn_7::on_alarm(int timer) {
     switch (timer) {

@@ -10,14 +10,22 @@
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/turn_8_common.h"
 #include "boss/vesk_body.h"
 #include "gfx/canvas.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprZhong("spr_zhong");
+const bw::SpriteName kSprZhong3("spr_zhong3");
+}  // namespace
 
 using namespace final_turn;
 
@@ -36,28 +44,6 @@ namespace {
 
 constexpr double kMusicT0 = 150;
 
-// A farewell in sixteen pages.
-const char* const kSpeech =
-    "{voice 2}{font 3}{vesk 3}走到这里了啊。{pause}{clear}"
-    "{vesk 10}其实我本可以早点停手的。{pause}{clear}"
-    "{vesk 3}可你每站起来一次，&我就只能再站一次。{pause}{clear}"
-    "{vesk 10}别误会。&我从来没有恨过你。{pause}{clear}"
-    "{vesk 3}只是有些事，&总得有人把它做完。{pause}{clear}"
-    "这里的灯，&很快就要灭了。{pause}{clear}"
-    "这里的人，&也都走得差不多了。{pause}{clear}"
-    "剩下的，&只有你和我。{pause}{clear}"
-    "{vesk 5}……还有那些&没来得及说的话。{pause}{clear}"
-    "{vesk 3}所以，听好。{pause}{clear}"
-    "{speed 5}再　见　了　。{speed 2}{pause}{clear}"
-    "这不是威胁，&只是告别。{pause}{clear}"
-    "等钟声停下的时候，{pause}{clear}"
-    "一切都会重新开始。{pause}{clear}"
-    "{vesk 10}……或者，&再也不会。{pause}{clear}"
-    "{vesk 3}现在，&就让我送最后的&罪人们上路吧。";
-
-const bw::gfx::Sprite* sprite_named(const char* name) {
-    return bw::Assets::get().sprite(bw::Assets::get().sprite_id(name));
-}
 
 vesk_bone* rod_of(int id) { return bw::as<vesk_bone>(bw::rt().find(id)); }
 
@@ -78,6 +64,7 @@ void create_bonewalls() {
 }  // namespace
 
 void battle_turn_8::on_create() {
+    add_trace_keys();
     set_gain("spq", 0, 3000);
     if (vesk_head* h = bw::instance_first<vesk_head>()) h->tired = 2;
 }
@@ -92,7 +79,7 @@ void battle_turn_8::on_user(int hook) {
         Battle_SetBoardSize(65, 65, 65, 65);
         Battle_SetTurnTime(-1);
         auto* bubble = bw::instance_create<battle_dialog_enemy>(420, 100, 0);
-        bubble->text = kSpeech;
+        bubble->text = Lang_GetString("boss.turn8.speech");
         break;
     }
     case BATTLE_TURN_EVENT_TURN_END: bw::instance_destroy(this); break;
@@ -101,7 +88,8 @@ void battle_turn_8::on_user(int hook) {
 }
 
 void battle_turn_8::on_step() {
-    if (bw::instance_number<battle_dialog_enemy>() > 0) return;
+    music_lock(bgm, time, kMusicT0);
+    if (!frame_counts()) return;
     if (ok == 1) {
         bw::instance_destroy(this);
         return;
@@ -219,8 +207,8 @@ void battle_turn_8::at_frame(int frame) {
 void battle_turn_8::on_draw() {
     if (time >= 2300) return;
     bw::gfx::Canvas& cv = bw::rt().canvas();
-    const bw::gfx::Sprite* zhong = sprite_named("spr_zhong");
-    const bw::gfx::Sprite* dial = sprite_named("spr_zhong3");
+    const bw::gfx::Sprite* zhong = kSprZhong.sprite();
+    const bw::gfx::Sprite* dial = kSprZhong3.sprite();
     if (bw::gfx::Image* surface = Battle_GetBoardSurface(); surface && cv.push_target(surface)) {
         if (zhong) cv.draw_sprite(*zhong, 0, zhong_x, zhong_y, 1, zhong_yy, zhong_jd, 0xFFFFFF, zhong_tmd);
         if (dial && time >= 150) cv.draw_sprite(*dial, 0, 320, 240, 1.8, zhong_a);

@@ -49,6 +49,8 @@ public:
 
     void at_frame(int frame);
     void watch_stillness();
+    void centre_zoom();
+    bool _zooming = false;
     // The sea's surface height at the last column drawn.
     double sea_top = 480;
 };

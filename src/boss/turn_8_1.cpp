@@ -11,11 +11,12 @@
 #include "battle/battle_soul.h"
 #include "boss/boss_bullets.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/mechanics.h"
 #include "boss/turn_8.h"
 #include "boss/turn_8_common.h"
+#include "boss/turns57_kit.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "presentation/screen_services.h"
@@ -105,20 +106,30 @@ void sink_group(double group) {
 }  // namespace
 
 void battle_turn_8_1::on_create() {
+    add_trace_keys();
     if (camera* c = cam()) {
         c->scale_x = c->scale_y = 4;
-        c->x = 320;
-        c->y = 240;
         tween(c, "scale_x", 4, 1, 180);
         tween(c, "scale_y", 4, 1, 180);
-        tween(c, "x", 320, 0, 180);
-        tween(c, "y", 240, 0, 180);
+        _zooming = true;
+        centre_zoom();
     }
 }
 
+// The view zooms out from the board centre: whatever the zoom, (320, 240) stays mid-screen.
+void battle_turn_8_1::centre_zoom() {
+    camera* c = cam();
+    if (!_zooming || !c || c->scale_x <= 0 || c->scale_y <= 0) return;
+    c->x = 320 - 320 / c->scale_x;
+    c->y = 240 - 240 / c->scale_y;
+    c->update_view();
+    if (c->scale_x == 1 && c->scale_y == 1) _zooming = false;
+}
+
 void battle_turn_8_1::on_step() {
+    centre_zoom();
     music_lock(bgm, time, kMusicT0);
-    if (bw::instance_number<battle_dialog_enemy>() > 0) return;
+    if (!frame_counts()) return;
     time += 1;
     at_frame(int(time));
 }
@@ -250,17 +261,9 @@ void battle_turn_8_1::at_frame(int frame) {
         break;
     }
     case 3570: {
-        auto panel = [](double x, double xs, double ys) {
-            auto* p = bw::instance_create<battle_board_fk>(x, 130, 0);
-            p->depth = -100;
-            p->image_angle = 0;
-            p->image_xscale = xs;
-            p->image_yscale = ys;
-            return p;
-        };
-        tween(panel(320, 2.5, 0), "image_yscale", 0, 16, 60);
-        tween(panel(520, 0, 35), "image_xscale", 0, 2.5, 60);
-        tween(panel(120, 0, 35), "image_xscale", 0, -2.5, 60);
+        tween(turns57::panel(320, 130, 2.5, 0), "image_yscale", 0, 16, 60);
+        tween(turns57::panel(520, 130, 0, 35), "image_xscale", 0, 2.5, 60);
+        tween(turns57::panel(120, 130, 0, 35), "image_xscale", 0, -2.5, 60);
         alarm[kPanelBones] = 1;
         break;
     }
@@ -345,7 +348,7 @@ void battle_turn_8_1::at_frame(int frame) {
         if (soul) tween(soul, "image_angle", 0, -90, 180);
         Player_SetSpd(0);
         tween(cover(-50000, 0, 0), "image_alpha", 0, 1, 180);
-        each_cover([](hei* h) { cover_scale_y(h, 2); });
+        each_cover([](hei* h) { h->image_yscale = 2; });
         tween_by(this, "xhg", 100, 180);
         each_spear(-1, [](battle_tm* s) { bw::instance_destroy(s); });
         dravik = 100;

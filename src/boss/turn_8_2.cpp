@@ -11,9 +11,10 @@
 #include "battle/battle_bullet.h"
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
+#include "battle/battle_turn.h"
 #include "boss/cannon.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/logo.h"
 #include "boss/turn_8.h"
@@ -21,6 +22,7 @@
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
 #include "presentation/screen_services.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
@@ -41,20 +43,6 @@ namespace {
 enum Timer { kStreamA = 0, kStreamB = 1, kSideCannons = 2, kLastDodge = 3, kRing = 4, kRandomCannons = 5 };
 
 constexpr double kMusicT0 = 30;
-
-// Our own verse, nine lines in four stanzas, typed slowly in the dark.
-const char* const kPoem =
-    "{font 3}{speed 3}{voice -1}"
-    "灯一盏一盏地熄了，{sleep 60}&"
-    "路还在脚下，{sleep 60}&"
-    "只是再没有人回头。{sleep 60}&&"
-    "你数过每一次倒下，{sleep 60}&"
-    "我也数过。{sleep 20}&&"
-    "若这就是最后一页，{sleep 60}&"
-    "就让它安静地合上。{sleep 60}&&"
-    "明天醒来的时候，{sleep 60}&"
-    "请别记得我。{sleep 60}&&"
-    "{font 4}{effect 0}[GAMEOVER]";
 
 double irand(double a, double b) { return bw::rng().irandom_range(a, b); }
 
@@ -107,7 +95,7 @@ bool Turn8_RecordCleared(double difficulty) {
     if (difficulty == 0) nd0 = 1;
     else if (difficulty == 1) nd1 = 1;
     else if (difficulty == 2) nd2 = 1;
-    const bool ok = Logo_WriteCleared();
+    const bool ok = Dravik_WriteCleared();
     if (!ok) Console_OutputLine("Final turn: could not write \"dravikndtg.sav\"; the clear is not recorded.");
     return ok;
 }
@@ -122,6 +110,7 @@ void Turn8_ClampToBoard(double& sx, double& sy) {
 }
 
 void battle_turn_8_2::on_create() {
+    add_trace_keys();
     for (RisingLine& l : lines) l = {irand(10, 630), 640 + irand(10, 100), irand(12, 31), irand(5, 7)};
     row = 0;
 }
@@ -133,7 +122,7 @@ void battle_turn_8_2::clamp_soul() {
 void battle_turn_8_2::on_step() {
     clamp_soul();
     music_lock(bgm, time, kMusicT0);
-    if (bw::instance_number<battle_dialog_enemy>() > 0) return;
+    if (!frame_counts()) return;
     time += 1;
     if (time >= 31 && time <= 2219) {
         if (camera* c = cam()) {
@@ -240,7 +229,7 @@ void battle_turn_8_2::at_frame(int frame) {
         if (camera* c = cam()) c->angle = 0;
         each_cover([](hei* h) {
             tween(h, "image_alpha", 1, 0, 240);
-            cover_scale_y(h, 2);
+            h->image_yscale = 2;
             h->y -= 100;
         });
         if (battle_soul* s = Battle_Soul()) s->image_angle = 0;
@@ -251,7 +240,7 @@ void battle_turn_8_2::at_frame(int frame) {
     }
     case 300: {
         text_typer* t = bw::instance_create<text_typer>(420, 80, -50000);
-        t->text = kPoem;
+        t->text = Lang_GetString("boss.ending.poem");  // nine lines in four stanzas, typed slowly in the dark
         break;
     }
     case 1140: {
@@ -380,12 +369,22 @@ void battle_turn_8_2::on_draw_gui() {
     for (int k = 0; k < 2; ++k) cv.draw_sprite(*s, 0, 320 - cx, 480 + cy * 0.5, 1, 1.5, 0, 0xFFFFFF, a);
 }
 
-// Developer shortcut to the last phase at a counted frame: the opening and any turn give way.
+// Developer shortcut to the last phase at a counted frame: the opening, any turn and every object
+// of the final turn give way, and the tracks of the final turn's objects stop with them.
 double Vesk_DebugFinalPhase(double at) {
     if (!Battle_Instance()) return 0;
-    bw::instance_destroy_all(bw::TypeRegistry::get().find("battle_turn")->id);
+    bw::audio::Mixer& m = bw::rt().mixer();
+    auto end_all = [&m](int type) {
+        bw::rt().each(type, [&m](bw::Instance* i) {
+            bw::value track;
+            if (i->get_field("bgm", track) && track.num() >= 0) m.stop(int(track.num()));
+        });
+        bw::instance_destroy_all(type);
+    };
+    end_all(bw::type_id<battle_turn>());
+    end_all(bw::type_id<battle_turn_8_1>());
+    end_all(bw::type_id<battle_turn_8_2>());
     bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>());
-    bw::instance_destroy_all(bw::type_id<battle_turn_8_2>());
     Battle_SetState(BATTLE_STATE_TURN);
     Battle_SetTurnTime(-1);
     bw::instance_create<battle_turn_8_2>(0, 0, -500)->time = at;

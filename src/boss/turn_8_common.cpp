@@ -4,25 +4,25 @@
 #include <numbers>
 #include <vector>
 
+#include "battle/battle.h"
 #include "battle/battle_button.h"
+#include "battle/battle_enemy.h"
 #include "boss/effects.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/mechanics.h"
 #include "boss/vesk_body.h"
 #include "core/player.h"
 #include "presentation/anim.h"
 #include "presentation/screen_services.h"
+#include "runtime/angles.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/scripts.h"
 
 namespace final_turn {
 
-int play(const char* name) {
-    bw::audio::Mixer& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    return id >= 0 ? m.play(id) : -1;
-}
+int play(const char* name) { return bw::play_sound(name); }
 
 void set_gain(const char* name, double gain, double ms) {
     bw::audio::Mixer& m = bw::rt().mixer();
@@ -49,6 +49,48 @@ void music_lock(double bgm, double time, double t0) {
     if (std::abs(m.get_position(h) - want) >= 0.2) m.set_position(h, want);
 }
 
+namespace {
+
+// The newest object of the chain that exists: the last phase, else the sea, else the first.
+bw::Instance* running_object(double& phase) {
+    const char* names[] = {"battle_turn_8_2", "battle_turn_8_1", "battle_turn_8"};
+    for (int k = 0; k < 3; ++k) {
+        const int t = bw::type_named(names[k]);
+        if (bw::Instance* i = t == bw::kNone ? nullptr : bw::rt().nth(t, 0)) {
+            phase = 2 - k;
+            return i;
+        }
+    }
+    phase = -1;
+    return nullptr;
+}
+
+}  // namespace
+
+void add_trace_keys() {
+    for (const auto& k : bw::rt().trace_keys())
+        if (k.first == "final_phase") return;
+    bw::rt().add_trace_key("final_phase", [] {
+        double phase;
+        running_object(phase);
+        return bw::value(phase);
+    });
+    bw::rt().add_trace_key("final_time", [] {
+        double phase;
+        bw::Instance* i = running_object(phase);
+        bw::value t(-1.0);
+        if (i) i->get_field("time", t);
+        return t;
+    });
+    // What a headless run needs to tell a survived final turn from a kept-alive one.
+    bw::rt().add_trace_key("final_gauge_level", [] { return bw::value(dravikLV); });
+    bw::rt().add_trace_key("final_debug", [] { return bw::value(debug); });
+}
+
+bool frame_counts() {
+    return Battle_GetState() == BATTLE_STATE_TURN && bw::instance_number<battle_dialog_enemy>() == 0;
+}
+
 hei* cover(double depth, double frame, double alpha) {
     hei* h = hei::cover_view(depth, -10);
     h->image_index = frame;
@@ -60,12 +102,6 @@ void each_cover(const std::function<void(hei*)>& fn) {
     std::vector<hei*> all;
     bw::with_each<hei>([&](hei* h) { all.push_back(h); });
     for (hei* h : all) fn(h);
-}
-
-void cover_scale_y(hei* h, double factor) {
-    const bw::gfx::Sprite* s = bw::Assets::get().sprite(h->sprite_index);
-    const double base = s && s->height > 0 ? 480.0 / s->height : 1;
-    h->image_yscale = base * factor;
 }
 
 vesk_bone* bone(double x, double y, double depth, double angle, double length, double mode2, double id2) {
@@ -132,14 +168,19 @@ void set_gauge_depth(double depth) {
     bw::with_each<battle_dravik>([depth](battle_dravik* g) { g->depth = depth; });
 }
 
-double point_direction(double x1, double y1, double x2, double y2) {
-    // y grows downward, angles run counterclockwise.
-    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / std::numbers::pi;
-    if (d < 0) d += 360;
-    return d;
-}
-
-double dsin(double deg) { return std::sin(deg * std::numbers::pi / 180.0); }
-double dcos(double deg) { return std::cos(deg * std::numbers::pi / 180.0); }
+double dsin(double deg) { return std::sin(bw::deg_to_rad(deg)); }
+double dcos(double deg) { return std::cos(bw::deg_to_rad(deg)); }
 
 }  // namespace final_turn
+
+// Console and tests: where the track of the named final-turn object is, in seconds; -1 when no
+// such object plays one.
+double Vesk_DebugTrackPosition(const std::string& type) {
+    const int t = bw::type_named(type);
+    bw::Instance* i = t == bw::kNone ? nullptr : bw::rt().nth(t, 0);
+    bw::value track;
+    if (!i || !i->get_field("bgm", track) || track.num() < 0) return -1;
+    const bw::audio::Mixer& m = bw::rt().mixer();
+    return m.is_playing(int(track.num())) ? m.get_position(int(track.num())) : -1;
+}
+BW_SCRIPT(Vesk_DebugTrackPosition);

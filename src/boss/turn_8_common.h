@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/angles.h"
 #include "runtime/object.h"
 
 class hei;
@@ -21,11 +22,17 @@ double start_track(const char* track, bool from_silence);
 // Keeps the track at (time - t0) / 60 s; drift under 0.2 s is left alone.
 void music_lock(double bgm, double time, double t0);
 
+// Trace keys for headless runs: "final_phase" (0, 1, 2 for the running object of the chain, -1
+// when none runs) and "final_time", its counter. Added once, by the first final-turn object.
+void add_trace_keys();
+
+// Whether this frame counts on a final-turn timeline: as in every turn, only in the battle's turn
+// state and while no speech bubble is open.
+bool frame_counts();
+
 // A cover (`hei`) that stays until removed.
 hei* cover(double depth, double frame, double alpha);
 void each_cover(const std::function<void(hei*)>& fn);
-// Scales a cover vertically by `factor` of the view height.
-void cover_scale_y(hei* h, double factor);
 
 // A boss bone (`battle_bone`), plain motion; mode2 0 white, 1 blue, 2 orange, 3 gray.
 vesk_bone* bone(double x, double y, double depth, double angle, double length, double mode2 = 0, double id2 = 0);
@@ -48,8 +55,11 @@ void move_status_line(double dy);
 void set_head_frame(double f);
 void set_leg_x(double x);
 void set_gauge_depth(double depth);
-double point_direction(double x1, double y1, double x2, double y2);
+using bw::point_direction;
 double dsin(double deg);
 double dcos(double deg);
 
 }  // namespace final_turn
+
+// Seconds into the track of the first instance of the named final-turn type; -1 when it plays none.
+double Vesk_DebugTrackPosition(const std::string& type);

@@ -17,7 +17,6 @@
 #include "runtime/scripts.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 }
 
 // ---- the shared turn object ----
@@ -52,13 +51,6 @@ void vesk_scripted_turn::on_user(int hook) {
 
 namespace turnkit {
 
-double direction_to(double x1, double y1, double x2, double y2) {
-    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / kPi;
-    if (d < 0) d += 360.0;
-    return d;
-}
-
-double distance_to(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
 
 double irandom_range(double a, double b) { return bw::rng().irandom_range(a, b); }
 
@@ -143,7 +135,7 @@ bw::Instance* speech(const std::vector<std::string>& pages) {
 
 bool bubble_open() { return bw::instance_number<battle_dialog_enemy>() > 0; }
 
-void play(const char* sound) { bw_core::play_sound(sound); }
+void play(const char* sound) { bw::play_sound(sound); }
 
 void shake() { Camera_Shake(3, 3, 4, 4); }
 
@@ -164,11 +156,8 @@ void set_head_frame(double frame) {
 
 // Jumps the running battle to turn `n`: closes bubbles, removes the running turn, its bullets
 // and panels, and enters turn preparation, where the boss creates that turn's object.
-static double Vesk_DebugStartTurn(double n) {
-    if (!Battle_Instance()) {
-        Console_OutputLine("Vesk_DebugStartTurn: no battle is running.");
-        return 0;
-    }
+bool Vesk_JumpToTurn(double n) {
+    if (!Battle_Instance()) return false;
     bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>());
     bw::instance_destroy_all(bw::type_id<battle_turn>());
     bw::instance_destroy_all(bw::type_id<battle_bone_h>());
@@ -179,6 +168,14 @@ static double Vesk_DebugStartTurn(double n) {
     Battle_SetDialog("", false, 1);
     Battle_SetTurnNumber(n);
     Battle_SetState(BATTLE_STATE_TURN_PREPARATION);
+    return true;
+}
+
+static double Vesk_DebugStartTurn(double n) {
+    if (!Vesk_JumpToTurn(n)) {
+        Console_OutputLine("Vesk_DebugStartTurn: no battle is running.");
+        return 0;
+    }
     Console_OutputLine("Debug: turn " + bw::value(n).to_string() + " started.");
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "battle/battle_turn.h"
 #include "boss/effects.h"
 #include "presentation/anim.h"
+#include "runtime/angles.h"
 #include "runtime/api.h"
 
 class battle_board_fk;
@@ -39,8 +40,8 @@ template <class T> void vesk_turn_fields(bw::FieldList<T>& f) {
 namespace turnkit {
 
 // Degrees, counterclockwise, y down; and the same helpers the sequences are written in.
-double direction_to(double x1, double y1, double x2, double y2);
-double distance_to(double x1, double y1, double x2, double y2);
+using bw::point_direction;
+using bw::point_distance;
 double irandom_range(double a, double b);
 bool chance_half();
 
@@ -79,3 +80,8 @@ void wave(double depth, double al = 0);  // texiao_sbw of amplitude 10
 void set_head_frame(double frame);
 
 }  // namespace turnkit
+
+// Jumps the running battle to turn `n` (what the console's Vesk_DebugStartTurn and practice do):
+// closes bubbles, removes the running turn, its bullets and panels, and enters turn preparation.
+// False when no battle is running.
+bool Vesk_JumpToTurn(double n);

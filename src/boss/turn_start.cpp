@@ -15,6 +15,8 @@
 #include "boss/vesk_body.h"
 #include "core/player.h"
 #include "presentation/anim.h"
+#include "runtime/angles.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/random.h"
@@ -27,27 +29,6 @@ namespace {
 
 constexpr double kDegToRad = 0.017444444444444446;
 constexpr double kCentre = 320, kRadius = 65;
-
-const char* const kOpening =
-    "{voice 2}{font 3}{vesk 3}灯一盏一盏熄了。{pause}{clear}"
-    "风从断墙之间穿过，{sleep 20}&不再带回任何名字。{pause}{clear}"
-    "我数过这里的每一块石头。{pause}{clear}"
-    "它们比人记得更久，{sleep 20}&也沉默得更久。{pause}{clear}"
-    "你一路走来，{sleep 20}&踩碎了多少个黄昏？{pause}{clear}"
-    "我等的不是你。{sleep 20}&我只是还没有离开。{pause}{clear}"
-    "可既然你来了……{pause}{clear}"
-    "{vesk 2}{voice -1}{speed 10}......{speed 5}{voice 2}";
-
-const char* const kThreat =
-    "{voice 2}{font 3}{voice -1}{speed 5}{color_text `red`}{vesk 1}"
-    "那就别指望能原路返回。&这座城会把你留下。{sleep 40}&"
-    "到 {sleep 20}此 {sleep 20}为 {sleep 20}止";
-
-const char* const kWelcome =
-    "{voice 2}{font 3}{vesk 1}看来你还没倒下。{pause}{clear}"
-    "{vesk 13}那么，{sleep 20}欢迎来到灰垣城。&这座早已死去的城市。";
-
-const char* const kScorn = "* 他的目光里只有轻蔑。{sleep 20}&{color_text `red`}* 你不配站在这里。";
 
 void tween(bw::Instance* i, const char* field, double start, double change, double frames, double delay = 0,
            bool in_out = false) {
@@ -68,11 +49,6 @@ void tween_by(bw::Instance* i, const char* field, double change, double frames, 
 
 bool tweening(bw::Instance* i, const char* field) { return Anim_IsExists(i->id, field) != 0; }
 
-double point_direction(double x1, double y1, double x2, double y2) {
-    double d = std::atan2(-(y2 - y1), x2 - x1) * 180.0 / 3.14159265358979323846;
-    return d < 0 ? d + 360 : d;
-}
-
 vesk_bone* bone(double x, double y, double angle, double yscale, double group) {
     vesk_bone* b = bw::instance_create<vesk_bone>(x, y);
     b->image_angle = angle;
@@ -85,7 +61,7 @@ template <class F> void each_bone(F&& f) {
     bw::with_each<vesk_bone>([&](vesk_bone* b) { f(*b); });
 }
 
-void speech(const char* text) {
+void speech(const std::string& text) {
     battle_dialog_enemy* b = bw::instance_create<battle_dialog_enemy>(420, 100, -700);
     if (b) b->text = text;
 }
@@ -110,7 +86,7 @@ void approach(vesk_bone& b, double tx, double ty, double kx, double ky, double a
 void pull_soul_into_circle() {
     battle_soul* s = Battle_Soul();
     if (!s) return;
-    const double d = point_direction(s->x, s->y, kCentre, kCentre);
+    const double d = bw::point_direction(s->x, s->y, kCentre, kCentre);
     const double a = std::max(0.0, std::hypot(kCentre - s->x, kCentre - s->y) - kRadius);
     s->x += std::round(std::cos(d * kDegToRad) * a);
     s->y += std::round(-std::sin(d * kDegToRad) * a);
@@ -168,10 +144,10 @@ void battle_turn_start::on_user(int hook) {
     case BATTLE_TURN_EVENT_TURN_START:
         Battle_SetBoardSize(65.0, 65.0, 65.0, 65.0);
         Battle_SetTurnTime(-1);
-        speech(kOpening);
+        speech(Lang_GetString("boss.opening.speech"));
         break;
     case BATTLE_TURN_EVENT_TURN_END:
-        Battle_SetMenuDialog(kScorn);
+        Battle_SetMenuDialog(Lang_GetString("boss.opening.menu"));
         battle_turn::on_user(hook);
         break;
     default:
@@ -202,7 +178,7 @@ void battle_turn_start::at_frame(int frame) {
     if (t >= 30 && t <= 209) {
         each_bone([](vesk_bone& b) {
             b.jd += 0.05;
-            b.image_angle = point_direction(b.x, b.y, kCentre, kCentre) + 90;
+            b.image_angle = bw::point_direction(b.x, b.y, kCentre, kCentre) + 90;
         });
     }
     if (t >= 211 && t <= 399) sweeping_bones();
@@ -213,14 +189,14 @@ void battle_turn_start::at_frame(int frame) {
         battle_board_yuan* round = bw::instance_create<battle_board_yuan>(kCentre, kCentre);
         round->xfw = round->yfw = kRadius;
         round->xx = round->yy = kCentre;
-        bw_core::play_sound("snd_noise");
+        bw::play_sound("snd_noise");
         hei::cover_view(-500000, 20);
         pull_soul_into_circle();
         break;
     }
     case 20:
-        bw_core::play_sound("snd_noise");
-        speech(kThreat);
+        bw::play_sound("snd_noise");
+        speech(Lang_GetString("boss.opening.threat"));
         time = 21;
         break;
     case 30:
@@ -239,7 +215,7 @@ void battle_turn_start::at_frame(int frame) {
         }
         break;
     case 50:
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 90:
         each_bone([](vesk_bone& b) {
@@ -300,12 +276,12 @@ void battle_turn_start::at_frame(int frame) {
     case 460:
         panel(380, 380);
         diagonal_row(10, 5, -32, 400, 335, 20);
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 520:
         panel(260, 260);
         diagonal_row(-10, 6, -40, 240, 305, -20);
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         break;
     case 550:
         Battle_BoneWallLeftAct(40, 80);
@@ -326,13 +302,13 @@ void battle_turn_start::at_frame(int frame) {
         Battle_BoneWallUpBack();
         break;
     case 830:
-        bw_core::play_sound("snd_bonewall");
+        bw::play_sound("snd_bonewall");
         each_bone([](vesk_bone& b) { tween_by(&b, "image_yscale", 0.9, 20, 0, true); });
         bw::with_each<battle_board_yuan>([](battle_board_yuan* r) { tween(r, "bx", 0, 1, 20, 0, true); });
         break;
     case 860: {
-        bw_core::play_sound("snd_ding");
-        bw_core::play_sound("snd_ding");
+        bw::play_sound("snd_ding");
+        bw::play_sound("snd_ding");
         static constexpr std::array<double, 2> kRules{VESK_BONE_BLUE, VESK_BONE_ORANGE};
         each_bone([](vesk_bone& b) {
             b.mode2 = bw::rng().choose<double>(kRules);
@@ -343,7 +319,7 @@ void battle_turn_start::at_frame(int frame) {
         break;
     }
     case 1000:
-        speech(kWelcome);
+        speech(Lang_GetString("boss.opening.welcome"));
         time = 1001;
         break;
     case 1020:

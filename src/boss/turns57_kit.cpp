@@ -9,6 +9,7 @@
 #include "boss/vesk_body.h"
 #include "core/player.h"
 #include "presentation/anim.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 
@@ -63,6 +64,12 @@ void speech(const std::string& pages) {
     b->text = pages;
 }
 
+std::string speech_pages(const std::string& key) {
+    std::string s;
+    for (const std::string& p : Lang_GetList(key)) s += (s.empty() ? "" : "{pause}{clear}") + p;
+    return s;
+}
+
 void each_bone(const std::function<void(vesk_bone&)>& f) {
     bw::with_each<vesk_bone>([&](vesk_bone* b) { f(*b); });
 }
@@ -75,7 +82,7 @@ void destroy_panels() { bw::instance_destroy_all(bw::type_id<battle_board_fk>())
 
 bool bubble_open() { return bw::instance_exists(bw::type_id<battle_dialog_enemy>()); }
 
-void play(const char* sound) { bw_core::play_sound(sound); }
+void play(const char* sound) { bw::play_sound(sound); }
 
 void head_frame(double frame) {
     if (vesk_head* h = bw::instance_first<vesk_head>()) h->image_index = frame;
@@ -97,7 +104,9 @@ void vesk_turn57::on_create() {
 }
 
 void vesk_turn57::on_step() {
-    if (turns57::bubble_open()) return;
+    // As in every turn: nothing is counted while the board is still being prepared, nor while the
+    // speech opened at turn start is up.
+    if (Battle_GetState() != BATTLE_STATE_TURN || turns57::bubble_open()) return;
     time += 1;
     if (ok == 1) {
         Battle_EndTurn();

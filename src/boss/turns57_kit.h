@@ -28,6 +28,8 @@ battle_plate_purple* platform(double x, double y, double depth = -10);
 
 // The boss's speech bubble at (420, 100); its pages are joined by {pause}{clear}.
 void speech(const std::string& pages);
+// The localized pages under "<key>.0", "<key>.1", ... joined the same way.
+std::string speech_pages(const std::string& key);
 
 void each_bone(const std::function<void(vesk_bone&)>& f);
 void each_panel(const std::function<void(bw::Instance&)>& f);

@@ -7,6 +7,16 @@
 #include "presentation/anim.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprVeskBody("spr_vesk_body");
+const bw::SpriteName kSprVeskBody2("spr_vesk_body2");
+const bw::SpriteName kSprVeskHead("spr_vesk_head");
+const bw::SpriteName kSprVeskHead2("spr_vesk_head2");
+const bw::SpriteName kSprVeskLeg("spr_vesk_leg");
+}  // namespace
 
 BW_REGISTER(vesk_leg, bw::Instance) {}
 BW_REGISTER(vesk_body, bw::Instance) {
@@ -18,11 +28,9 @@ BW_REGISTER(face_vesk, face) {}
 
 namespace {
 
-int sprite_named(const std::string& name) { return bw::Assets::get().sprite_id(name); }
-
 // The art is drawn at half size; every piece shows at scale 2.
-void body_part_setup(bw::Instance& i, const char* sprite) {
-    i.sprite_index = sprite_named(sprite);
+void body_part_setup(bw::Instance& i, const bw::SpriteName& sprite) {
+    i.sprite_index = sprite.id();
     i.image_speed = 0;
     i.image_xscale = i.image_yscale = 2;
 }
@@ -36,20 +44,20 @@ void draw_over(const bw::Instance& i, int sprite, int frame) {
 
 }  // namespace
 
-void vesk_leg::on_create() { body_part_setup(*this, "spr_vesk_leg"); }
+void vesk_leg::on_create() { body_part_setup(*this, kSprVeskLeg); }
 
 void vesk_leg::on_alarm(int timer) {
     if (timer == 0) Anim_New(id, "x", ANIM_TWEEN_LINEAR, ANIM_EASE_OUT, x, -70, 15);
 }
 
-void vesk_body::on_create() { body_part_setup(*this, "spr_vesk_body"); }
+void vesk_body::on_create() { body_part_setup(*this, kSprVeskBody); }
 
 void vesk_body::on_draw() {
     draw_self();
-    draw_over(*this, sprite_named("spr_vesk_body2"), 0);
+    draw_over(*this, kSprVeskBody2.id(), 0);
 }
 
-void vesk_head::on_create() { body_part_setup(*this, "spr_vesk_head"); }
+void vesk_head::on_create() { body_part_setup(*this, kSprVeskHead); }
 
 void vesk_head::follow() {
     vesk_leg* leg = bw::instance_first<vesk_leg>();
@@ -76,7 +84,7 @@ void vesk_head::on_alarm(int timer) {
 
 void vesk_head::on_draw() {
     draw_self();
-    if (tired > 0) draw_over(*this, sprite_named("spr_vesk_head2"), int(tired) - 1);
+    if (tired > 0) draw_over(*this, kSprVeskHead2.id(), int(tired) - 1);
 }
 
 void face_vesk::on_create() {
@@ -87,6 +95,6 @@ void face_vesk::on_create() {
     talk_image.assign(VESK_FACE_EXPRESSIONS, 0);
     talk_speed.assign(VESK_FACE_EXPRESSIONS, 0.7);
     for (int e = 0; e < VESK_FACE_EXPRESSIONS; ++e)
-        idle_sprite[size_t(e)] = sprite_named("spr_face_vesk_" + std::to_string(e));
+        idle_sprite[size_t(e)] = bw::Assets::get().sprite_id("spr_face_vesk_" + std::to_string(e));
     talk_sprite = idle_sprite;
 }

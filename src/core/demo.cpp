@@ -185,16 +185,21 @@ void demo_recorder::on_begin_step() {
 
 void demo_recorder::on_step() { _icon_show_tick = _paused != 0 ? 0 : next_tick(_icon_show_tick); }
 
-void demo_recorder::on_destroy() {
-    if (ended_) return;
+std::vector<uint8_t> Demo_Pack(uint32_t seed, const std::vector<int>& ids, uint32_t frames, const bw::byte_buffer& records) {
     bw::byte_buffer out;
-    out.write_u32(uint32_t(_seed));
-    const std::vector<int> ids = _demo_input_list ? *_demo_input_list : std::vector<int>{};
+    out.write_u32(seed);
     out.write_u8(uint8_t(ids.size()));
     for (int id : ids) out.write_u8(uint8_t(id));
-    out.write_u32(uint32_t(_frame_number));
-    out.write_bytes(_buffer.data(), _buffer.size());
-    Flag_Set(FLAG_TYPE_DEMO, FLAG_DEMO_DATA, bw::base64_encode(out.bytes()));
+    out.write_u32(frames);
+    out.write_bytes(records.data(), records.size());
+    return out.bytes();
+}
+
+void demo_recorder::on_destroy() {
+    if (ended_) return;
+    const std::vector<int> ids = _demo_input_list ? *_demo_input_list : std::vector<int>{};
+    Flag_Set(FLAG_TYPE_DEMO, FLAG_DEMO_DATA,
+             bw::base64_encode(Demo_Pack(uint32_t(_seed), ids, uint32_t(_frame_number), _buffer)));
     _buffer.clear();
 }
 

@@ -29,6 +29,9 @@ int Demo_StopRecording();
 bool Demo_IsRecording();
 double Demo_IsRecordingPaused();
 
+// The demo buffer of a recording: header (seed, the ids, the frame count) and its frame records.
+std::vector<uint8_t> Demo_Pack(uint32_t seed, const std::vector<int>& ids, uint32_t frames, const bw::byte_buffer& records);
+
 int Demo_StartPlaying();
 int Demo_PausePlaying();
 int Demo_ResumePlaying();

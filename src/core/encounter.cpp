@@ -8,7 +8,15 @@
 #include "presentation/bgm.h"
 #include "presentation/console.h"
 #include "runtime/api.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleEnemyType("battle_enemy");
+const bw::TypeName kBattleVeskType("battle_vesk");
+const bw::TypeName kCharPlayerType("char_player");
+}  // namespace
 
 // id -> record; created by Encounter_Init, freed by Encounter_Uninit.
 std::unique_ptr<std::map<double, std::map<std::string, bw::value>>> _encounter;
@@ -37,8 +45,8 @@ int Encounter_Init() {
 }
 
 int Encounter_Custom() {
-    Encounter_Set(1, -1, bw_core::type_named("battle_enemy"), -1, "* You encountered nothing!");
-    Encounter_Set(0, -1, bw_core::type_named("battle_vesk"), -1, "* ......");
+    Encounter_Set(1, -1, kBattleEnemyType.id(), -1, "* You encountered nothing!");
+    Encounter_Set(0, -1, kBattleVeskType.id(), -1, "* ......");
     return 1;
 }
 
@@ -89,7 +97,7 @@ int Encounter_Start(double id, bool animation, bool exclamation) {
         Console_OutputLine("Encounter ID " + bw::format_number(id) + " doesn't exists!");
         return 0;
     }
-    if (!bw_core::any_instance("char_player")) animation = false;
+    if (!bw_core::any_instance(kCharPlayerType)) animation = false;
     if (!animation) {
         if (Encounter_IsPauseBGM(id)) BGM_Pause(0);
         Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_ENCOUNTER, id);

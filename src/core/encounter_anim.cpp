@@ -7,8 +7,14 @@
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kCharPlayerType("char_player");
+}  // namespace
 
 BW_REGISTER(encounter_anim, bw::Instance) {
     f.add("_encounter", &encounter_anim::_encounter)
@@ -28,7 +34,7 @@ BW_REGISTER(exclamation, bw::Instance) { f.add("time", &exclamation::time).add("
 namespace {
 
 bw::Instance* player() {
-    const int t = bw_core::type_named("char_player");
+    const int t = kCharPlayerType.id();
     return t >= 0 ? bw::rt().nth(t, 0) : nullptr;
 }
 
@@ -58,7 +64,7 @@ void encounter_anim::on_alarm(int timer) {
             const int t = 30 + int(bw::rng().irandom(10));
             auto* e = bw::instance_create<exclamation>(p->x, p->y - sprite_height(*p));
             e->time = t;
-            bw_core::play_sound("snd_exclamation");
+            bw::play_sound("snd_exclamation");
             alarm[1] = t;
         } else {
             alarm[1] = 1;
@@ -82,7 +88,7 @@ void encounter_anim::on_alarm(int timer) {
             _draw_soul = _draw_soul != 0 ? 0 : 1;
             if (_draw_soul != 0) {
                 _flash += 1;
-                bw_core::play_sound("snd_noise");
+                bw::play_sound("snd_noise");
             }
             alarm[2] = 2 * f;
         } else {
@@ -90,7 +96,7 @@ void encounter_anim::on_alarm(int timer) {
             _draw_soul = 1;
             Anim_Create(id, "_draw_soul_x", ANIM_TWEEN_LINEAR, ANIM_EASE_IN, _draw_soul_x, _soul_x - _draw_soul_x, 15 * f);
             Anim_Create(id, "_draw_soul_y", ANIM_TWEEN_LINEAR, ANIM_EASE_IN, _draw_soul_y, _soul_y - _draw_soul_y, 15 * f);
-            bw_core::play_sound("snd_encounter_soul_move");
+            bw::play_sound("snd_encounter_soul_move");
             alarm[3] = 20 * f;
         }
         break;

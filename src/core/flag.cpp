@@ -8,9 +8,18 @@
 #include "core/save_file.h"
 #include "gfx/font.h"
 #include "presentation/console.h"
+#include "presentation/ui_input.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
 #include "runtime/object.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleMenuFightKnifeType("battle_menu_fight_knife");
+const bw::TypeName kItemBandageType("item_bandage");
+const bw::TypeName kItemStickType("item_stick");
+}  // namespace
 
 namespace {
 
@@ -24,11 +33,6 @@ std::map<int, bw::ValueMap>& store() {
 int type_key(double t) { return int(std::lround(t)); }
 std::string decimal(double d) { return bw::format_number(std::round(d)); }
 
-int object_named(const char* name) {
-    const bw::ObjectType* t = bw::TypeRegistry::get().find(name);
-    return t ? t->id : -1;
-}
-
 // A saved name is cut to what the naming screen allows, whole characters kept.
 void cap_name(double type) {
     const int t = type_key(type);
@@ -41,7 +45,6 @@ void cap_name(double type) {
     for (int n = 0; n < kFlagNameMax && i < s.size(); ++n) bw::gfx::utf8_next(s, i);
     if (i < s.size()) Flag_Set(t, slot, s.substr(0, i));
 }
-
 }  // namespace
 
 int Flag_Init() {
@@ -62,12 +65,12 @@ int Flag_Custom() {
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_DEF, 10);
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_SPD, 2);
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_INV, 1);
-    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, object_named("battle_menu_fight_knife"));
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_FIGHT_OBJECT, kBattleMenuFightKnifeType.id());
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_BATTLE_ROOM_RETURN, -1);
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_LANDMARK, -4);
     Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_WARP_DIR, -1);
-    Item_SetWeapon(object_named("item_stick"));
-    Item_SetArmor(object_named("item_bandage"));
+    Item_SetWeapon(kItemStickType.id());
+    Item_SetArmor(kItemBandageType.id());
     return 1;
 }
 
@@ -172,7 +175,11 @@ int Flag_Uninit() {
     return 1;
 }
 
-const std::map<int, bw::ValueMap>* Flag_Store() { return _flag.get(); }
+
+// The typer sits under the flags; its yes/no answer lands in the temporary flag scripts read.
+const bool kChoiceSinkInstalled =
+    (ui_input::set_choice_sink([](int choice) { Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_TEXT_TYPER_CHOICE, choice); }),
+     true);
 
 BW_SCRIPT(Flag_Init);
 BW_SCRIPT(Flag_Custom);

@@ -26,5 +26,3 @@ int Flag_Save(double type, const std::string& path = "");
 int Flag_Load(double type, const std::string& path = "");
 int Flag_Uninit();
 
-// The whole store, for tests and diagnostics: null before Flag_Init and after Flag_Uninit.
-const std::map<int, bw::ValueMap>* Flag_Store();

@@ -1,5 +1,6 @@
 #include "core/input_map.h"
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -51,7 +52,8 @@ int Input_Uninit() {
 }
 
 int Input_Bind(double input, double kind, double device, double button) {
-    if (!(kind >= 0 && kind <= 2)) return 0;
+    // Kinds are whole numbers: 1.5 is no kind at all, not a gamepad.
+    if (!(kind >= 0 && kind <= 2) || kind != std::floor(kind)) return 0;
     _kern_input[input_id(input)].push_back({int(kind), int(device), int(button)});
     return 1;
 }
@@ -73,7 +75,9 @@ int Input_GetState(double input) {
         if (!s) continue;
         if (s->down) result = INPUT_STATE_HELD;
         if (s->pressed) result = INPUT_STATE_PRESSED;
-        if (s->released) result = INPUT_STATE_RELEASED;
+        // A button that went up and down again in this frame (a second finger on a held
+        // overlay button) is a fresh press; only one that ended the frame up was released.
+        if (s->released && !(s->pressed && s->down)) result = INPUT_STATE_RELEASED;
     }
     return result;
 }
@@ -85,6 +89,18 @@ bool Input_IsHeld(double input) {
 bool Input_IsPressed(double input) { return Input_GetState(input) == INPUT_STATE_PRESSED; }
 bool Input_IsReleased(double input) { return Input_GetState(input) == INPUT_STATE_RELEASED; }
 
+int Input_KeyFor(double input, int preferred) {
+    auto it = _kern_input.find(input_id(input));
+    if (it == _kern_input.end()) return preferred;
+    int first = -1;
+    for (const Binding& b : it->second) {
+        if (b.type != INPUT_TYPE_KEYBOARD) continue;
+        if (b.button == preferred) return preferred;
+        if (first < 0) first = b.button;
+    }
+    return first >= 0 ? first : preferred;
+}
+
 int Input_SetStateOverride(double input, double state) {
     _kern_input_state_override[input_id(input)] = int(state);
     return 1;
@@ -93,6 +109,9 @@ int Input_SetStateOverride(double input, double state) {
 int Input_RemoveStateOverride(double input) {
     return _kern_input_state_override.erase(input_id(input)) > 0 ? 1 : 0;
 }
+
+// The typer and message box sit under the input map; they read it through this.
+const bool kUiInputInstalled = (ui_input::set_pressed_source([](int input) { return Input_IsPressed(input); }), true);
 
 BW_SCRIPT(Input_Init);
 BW_SCRIPT(Input_Uninit);

@@ -1,4 +1,5 @@
 #pragma once
+#include "presentation/ui_input.h"
 // The input map: seven logical inputs, each bound to any number of physical buttons, read as
 // one of four states per frame.
 //
@@ -13,8 +14,7 @@
 //   INPUT_TYPE_MOUSE    2  button = 0 left, 1 right, 2 middle; device is stored but not used.
 // A code outside these ranges is accepted and simply never shows activity.
 
-inline constexpr int INPUT_UP = 0, INPUT_DOWN = 1, INPUT_LEFT = 2, INPUT_RIGHT = 3;
-inline constexpr int INPUT_CONFIRM = 4, INPUT_CANCEL = 5, INPUT_MENU = 6;
+// INPUT_UP .. INPUT_MENU (0..6) come with the typer's view of the input.
 
 inline constexpr int INPUT_TYPE_KEYBOARD = 0, INPUT_TYPE_GAMEPAD = 1, INPUT_TYPE_MOUSE = 2;
 
@@ -23,7 +23,7 @@ inline constexpr int INPUT_STATE_NONE = 0, INPUT_STATE_HELD = 1, INPUT_STATE_PRE
 
 int Input_Init();
 int Input_Uninit();
-// Appends a binding; 0 (nothing stored) for a kind outside 0..2.
+// Appends a binding; 0 (nothing stored) for a kind that is not one of the whole numbers 0..2.
 int Input_Bind(double input, double kind, double device, double button);
 // Drops every binding of the input; 0 when it had none.
 int Input_Unbind(double input);
@@ -33,5 +33,8 @@ bool Input_IsHeld(double input);      // held or pressed
 bool Input_IsPressed(double input);
 bool Input_IsReleased(double input);
 int Input_SetStateOverride(double input, double state);
+// The keyboard key that reaches `input`: `preferred` while it is bound to it, else the input's
+// first keyboard key, else `preferred` (for an input with no keys at all).
+int Input_KeyFor(double input, int preferred);
 // 0 when the input had no override.
 int Input_RemoveStateOverride(double input);

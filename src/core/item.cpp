@@ -24,9 +24,8 @@ BW_REGISTER(item, bw::Instance) {
 
 namespace bw_core {
 
-bool in_family(double type, const char* base) {
+bool in_family(double type, int b) {
     if (type != std::floor(type)) return false;
-    const int b = type_named(base);
     if (b < 0 || !bw::TypeRegistry::get().find(int(type))) return false;
     return type == b || Object_GetBaseParent(type) == b;
 }
@@ -59,6 +58,11 @@ std::string heal_line(double hp_before, double heal, const std::string& restored
     return hp_before < 150 - heal ? restored : maxed;
 }
 
+std::string heal_text(const std::string& key, double hp_before, double heal) {
+    return Lang_GetString(key + ".use") +
+           heal_line(hp_before, heal, Lang_GetString(key + ".use.healed"), Lang_GetString(key + ".use.full"));
+}
+
 }  // namespace bw_core
 
 namespace {
@@ -87,7 +91,7 @@ void item::consume(const std::string& text, const std::function<void()>& effect,
     effect();
     if (replace >= 0) Item_Set(_item_slot, replace);
     else Item_Remove(_item_slot);
-    bw_core::play_sound("snd_item_heal");
+    bw::play_sound("snd_item_heal");
 }
 
 void item::equip(bool weapon, double bonus) {
@@ -100,10 +104,10 @@ void item::equip(bool weapon, double bonus) {
         Item_SetArmor(object_index);
         Player_SetDefItem(bonus);
     }
-    bw_core::play_sound("snd_item_equip");
+    bw::play_sound("snd_item_equip");
 }
 
-bool Item_IsValid(double type) { return bw_core::in_family(type, "item"); }
+bool Item_IsValid(double type) { return bw_core::in_family(type, bw::type_id<item>()); }
 bool Item_IsSlotValid(double slot) { return slot >= 0 && slot <= 7 && slot == std::floor(slot); }
 
 double Item_Get(double slot) {

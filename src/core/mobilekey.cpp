@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 
+#include "core/input_map.h"
 #include "gfx/canvas.h"
+#include "runtime/angles.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 
@@ -25,10 +27,7 @@ bool in_left(double a) { return a >= 112.5 && a <= 247.5; }
 bool in_down(double a) { return a >= 202.5 && a <= 337.5; }
 
 double angle_to(double x, double y) {
-    // y grows downward on screen; angles count counterclockwise as seen.
-    double a = std::atan2(-(y - MOBILEKEY_PAD_Y), x - MOBILEKEY_PAD_X) * 180.0 / 3.14159265358979323846;
-    if (a < 0) a += 360;
-    return a;
+    return bw::point_direction(MOBILEKEY_PAD_X, MOBILEKEY_PAD_Y, x, y);
 }
 
 // Fully saturated, fully bright colour of hue h on a 0..255 scale, as 0xBBGGRR.
@@ -72,6 +71,12 @@ void Mobilekey::on_create() {
 }
 
 void Mobilekey::on_step() {
+    // The overlay presses the keys the inputs answer to: the default ones, or the player's own.
+    const int k_confirm = Input_KeyFor(INPUT_CONFIRM, MOBILEKEY_CONFIRM);
+    const int k_cancel = Input_KeyFor(INPUT_CANCEL, MOBILEKEY_CANCEL);
+    const int k_menu = Input_KeyFor(INPUT_MENU, MOBILEKEY_MENU);
+    const int k_right = Input_KeyFor(INPUT_RIGHT, MOBILEKEY_RIGHT), k_up = Input_KeyFor(INPUT_UP, MOBILEKEY_UP);
+    const int k_left = Input_KeyFor(INPUT_LEFT, MOBILEKEY_LEFT), k_down = Input_KeyFor(INPUT_DOWN, MOBILEKEY_DOWN);
     cu = cd = cl = cr = cz = cx = cg = kFree;
     _m = 0;
     const bw::InputState& in = bw::rt().input();
@@ -81,26 +86,27 @@ void Mobilekey::on_step() {
         if (t.b.down) {
             if (t.x >= 560) {
                 cz = kTouched;
-                _ak = MOBILEKEY_CONFIRM;
+                _ak = k_confirm;
             } else if (t.x >= 480) {
                 cx = kTouched;
-                _ak = MOBILEKEY_CANCEL;
+                _ak = k_cancel;
             } else if (t.x >= 400) {
                 cg = kTouched;
-                _ak = MOBILEKEY_MENU;
+                _ak = k_menu;
             } else if (_m == 0) {
                 // Only the first touch in device order steers the pad.
                 _m = 1;
                 int a = 0, b = 0;
                 Mobilekey_PadKeys(angle_to(t.x, t.y), a, b);
-                for (int k : {a, b}) {
-                    if (k == MOBILEKEY_RIGHT) cr = kTouched;
-                    if (k == MOBILEKEY_UP) cu = kTouched;
-                    if (k == MOBILEKEY_LEFT) cl = kTouched;
-                    if (k == MOBILEKEY_DOWN) cd = kTouched;
-                }
-                _ak = a;
-                _ak2 = b;
+                auto key_of = [&](int dir) {
+                    if (dir == MOBILEKEY_RIGHT) { cr = kTouched; return k_right; }
+                    if (dir == MOBILEKEY_UP) { cu = kTouched; return k_up; }
+                    if (dir == MOBILEKEY_LEFT) { cl = kTouched; return k_left; }
+                    if (dir == MOBILEKEY_DOWN) { cd = kTouched; return k_down; }
+                    return 0;
+                };
+                _ak = key_of(a);
+                _ak2 = key_of(b);
             }
         }
         if (t.b.pressed) {
@@ -112,13 +118,8 @@ void Mobilekey::on_step() {
                 }
         }
     }
-    const std::array<std::pair<double, int>, 7> keys{{{cz, MOBILEKEY_CONFIRM},
-                                                      {cx, MOBILEKEY_CANCEL},
-                                                      {cg, MOBILEKEY_MENU},
-                                                      {cr, MOBILEKEY_RIGHT},
-                                                      {cu, MOBILEKEY_UP},
-                                                      {cl, MOBILEKEY_LEFT},
-                                                      {cd, MOBILEKEY_DOWN}}};
+    const std::array<std::pair<double, int>, 7> keys{
+        {{cz, k_confirm}, {cx, k_cancel}, {cg, k_menu}, {cr, k_right}, {cu, k_up}, {cl, k_left}, {cd, k_down}}};
     for (const auto& [state, key] : keys)
         if (state == kTouched && !held(key)) bw::rt().key_press(key);
     for (const auto& [state, key] : keys)

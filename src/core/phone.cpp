@@ -6,6 +6,7 @@
 #include "core/items/item_common.h"
 #include "core/player.h"
 #include "presentation/dialog.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/scripts.h"
 
@@ -20,22 +21,20 @@ void phone::on_user(int) { bw::instance_destroy(this); }
 
 void phone_belna::on_create() {
     phone::on_create();
-    _name = "Belna's Phone";
+    _name = Lang_GetString("phone.belna.name");
 }
 
 void phone_belna::on_user(int hook) {
     if (hook == PHONE_EVENT_CALL) {
-        bw_core::play_sound("snd_phone_call");
+        bw::play_sound("snd_phone_call");
         // Three pages in one: each waits for confirm, then wipes the box.
-        Dialog_Add("* 嘟......嘟......{sleep 20}&* 电话拨出去了。{pause}{clear}"
-                   "* {speed 6}......{speed 2}{pause}{clear}"
-                   "* 没有人接。");
+        Dialog_Add(Lang_GetString("phone.belna.call"));
         Dialog_Start();
     }
     phone::on_user(hook);
 }
 
-bool Phone_IsValid(double type) { return bw_core::in_family(type, "phone"); }
+bool Phone_IsValid(double type) { return bw_core::in_family(type, bw::type_id<phone>()); }
 bool Phone_IsSlotValid(double slot) { return slot >= 0 && slot <= 7 && slot == std::floor(slot); }
 
 double Phone_Get(double slot) {

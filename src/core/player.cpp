@@ -4,23 +4,24 @@
 #include <array>
 #include <cmath>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "runtime/api.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleDravikType("battle_dravik");
+const bw::TypeName kBattleKrType("battle_kr");
+const bw::TypeName kBattleType("battle");
+}  // namespace
 
 namespace bw_core {
 
-int type_named(const char* name) { return bw::type_named(name); }
-bool any_instance(const char* name) {
-    const int t = type_named(name);
+bool any_instance(const bw::TypeName& type) {
+    const int t = type.id();
     return t >= 0 && bw::rt().count(t) > 0;
-}
-
-void play_sound(const char* name) {
-    auto& m = bw::rt().mixer();
-    const int id = m.sound_id(name);
-    if (id >= 0) m.play(id);
 }
 
 }  // namespace bw_core
@@ -111,14 +112,21 @@ int Player_Heal(double amount) {
     return 1;
 }
 
+PlayerHurtTally& Player_HurtTally() {
+    static PlayerHurtTally t;
+    return t;
+}
+
 int Player_Hurt(double damage) {
     if (damage < 0) return Player_Heal(-damage);
     const double hp = Player_GetHp();
-    if (bw_core::any_instance("battle_kr")) {
+    Player_HurtTally().hits += 1;
+    if (bw_core::any_instance(kBattleKrType)) {
         // The meter banks a hit while HP is comfortably high, and pays for it once HP is low.
         if (hp - 10 > damage) {
             Player_SetHp(std::max(0.0, hp - damage));
             kr += damage;
+            Player_HurtTally().kr_banked += damage;
         } else if (kr > damage) {
             kr -= damage;
         } else {
@@ -128,7 +136,7 @@ int Player_Hurt(double damage) {
         Player_SetHp(std::max(0.0, hp - damage));
     }
     if (dravik > 0) dravik -= 2;  // the gauge clamps itself
-    const int gauge = bw_core::type_named("battle_dravik");
+    const int gauge = kBattleDravikType.id();
     if (gauge >= 0) bw::rt().each(gauge, [](bw::Instance* i) { i->set_field("lqsj", 60); });
     return 1;
 }
@@ -140,7 +148,7 @@ double Player_CalculateDamage(double raw) {
     return d < 1 ? 1 : d;
 }
 
-bool Player_IsInBattle() { return bw_core::any_instance("battle"); }
+bool Player_IsInBattle() { return bw_core::any_instance(kBattleType); }
 
 std::string Player_GetRoomName(double room) { return room == -1 ? "--" : ""; }
 
@@ -148,13 +156,13 @@ double Player_GetTextTyperChoice() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_T
 
 int Player_Save(double slot) {
     Flag_SetSaveSlot(slot);
-    Flag_Save(FLAG_TYPE_STATIC);
+    const int saved = Flag_Save(FLAG_TYPE_STATIC);
     Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_LV, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_LV));
     Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_TIME, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_TIME));
     Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_ROOM, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_ROOM));
     Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_NAME, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME));
-    Flag_Save(FLAG_TYPE_INFO);
-    return 1;
+    // A failed write is reported, so no screen can claim the game was saved.
+    return saved && Flag_Save(FLAG_TYPE_INFO) ? 1 : 0;
 }
 
 int Player_Load(double slot) {

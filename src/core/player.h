@@ -4,11 +4,19 @@
 // saving and loading of a save slot.
 #include <string>
 
+#include "runtime/named.h"
+
 std::string Player_GetName();
 int Player_SetName(const std::string& name);
 double Player_GetLv();
 int Player_SetLv(double v);
 double Player_GetHp();
+// Counts of Player_Hurt since the game started: hits, and the damage the KR meter banked.
+struct PlayerHurtTally {
+    long long hits = 0;
+    double kr_banked = 0;
+};
+PlayerHurtTally& Player_HurtTally();
 int Player_SetHp(double v);
 double Player_GetHpMax();
 int Player_SetHpMax(double v);
@@ -57,13 +65,12 @@ double Player_CalculateDamage(double raw);
 bool Player_IsInBattle();
 std::string Player_GetRoomName(double room);
 double Player_GetTextTyperChoice();
+// 0 when a file could not be written.
 int Player_Save(double slot);
 int Player_Load(double slot);
 
-// Small helpers shared by the item, phone and encounter modules: types that may not be built
-// are reached by name, and a missing type counts as "no instance".
+// Small helpers shared by the item, phone and encounter modules; a missing type counts as
+// "no instance".
 namespace bw_core {
-int type_named(const char* name);     // -1 when no such type
-bool any_instance(const char* name);  // a live instance of the named type (or a descendant)
-void play_sound(const char* name);    // no-op when the sound is not in the bank
+bool any_instance(const bw::TypeName& type);  // a live instance of the type (or a descendant)
 }  // namespace bw_core

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "boss/globals.h"
 #include "core/demo.h"
 #include "core/encounter.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
+#include "core/game_settings.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
-#include "core/save_file.h"
+#include "core/replay.h"
 #include "presentation/anim.h"
 #include "presentation/bgm.h"
 #include "presentation/closed_captions.h"
@@ -30,6 +31,8 @@ BW_REGISTER(block, bw::Instance) { f.add("block_enabled", &block::block_enabled)
 void world::on_create() { persistent = true; }
 
 void world::on_game_start() {
+    // A restart ends any practice run: nothing of it survives but what was written.
+    Practice_SetActive(false);
     Anim_Init();
 
     Console_Init();
@@ -57,12 +60,16 @@ void world::on_game_start() {
     Input_Bind(INPUT_DOWN, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadDown);
     Input_Bind(INPUT_LEFT, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadLeft);
     Input_Bind(INPUT_RIGHT, INPUT_TYPE_GAMEPAD, 0, bw::kPadDpadRight);
+    // The player's own controls, volumes and window replace the defaults they changed.
+    Settings_ApplyAll();
 
     Lang_Init();
     Lang_LoadList();
-    Lang_LoadString(0);
-    Lang_LoadSprite(0);
-    Lang_LoadFont(0);
+    // The language the player chose, else the first listed.
+    const int lang = Settings_LanguageIndex();
+    Lang_LoadString(lang);
+    Lang_LoadSprite(lang);
+    Lang_LoadFont(lang);
 
     Flag_Init();
     Encounter_Init();
@@ -75,6 +82,7 @@ void world::on_game_start() {
                             static_cast<bw::Instance*>(bw::instance_create<border>(0, 0, 0)),
                             static_cast<bw::Instance*>(bw::instance_create<closed_captions>(0, 0, 0))})
         if (s) s->persistent = true;
+    Settings_ApplyWindow();  // now that the border service exists
 
     // The camera presents the frame itself.
     bw::rt().set_present_image(nullptr);
@@ -84,12 +92,10 @@ void world::on_game_start() {
     Console_OutputLine("Engine Version: v0.6.0");
     Console_OutputLine("Game Name: Bramblewick Engine");
     Console_OutputLine("Game Author: bramblewick-team");
-    Console_OutputLine("Game Version: v0.0.0");
+    Console_OutputLine(std::string("Game Version: ") + kGameVersion);
 
     bw::rt().room_goto_next();
 }
-
-bool Dravik_WriteCounters() { return Save_WriteValues("dravik.sav", {die, f2}); }
 
 void world::on_step() {
     Anim_Step();
@@ -116,8 +122,11 @@ void world::on_step() {
     }
 
     if (bw::keyboard_check_pressed(bw::vk::f2)) {
-        f2 += 1;
-        Dravik_WriteCounters();
+        // A restart out of practice is not counted: practice leaves the counters alone.
+        if (!Practice_IsActive()) {
+            f2 += 1;
+            Dravik_WriteCounters();
+        }
         bw::rt().game_restart();
     }
 
@@ -137,20 +146,33 @@ void world::on_step() {
         !bw::keyboard_check(bw::vk::control) && !bw::keyboard_check(bw::vk::shift)) {
         bw::rt().fullscreen = !bw::rt().fullscreen;
         bw::rt().fullscreen_changed = true;
+        Settings().fullscreen = bw::rt().fullscreen;
+        Settings_Save();
+    }
+
+    // Holding Escape about a second ends the game. The end comes after this frame's handlers,
+    // so a save written in this frame is complete.
+    if (bw::keyboard_check(bw::vk::escape)) {
+        if (++_escape_held == kEscapeQuitFrames) bw::rt().game_end();
+    } else {
+        _escape_held = 0;
     }
 
     if (bw::keyboard_check_pressed(bw::vk::backspace)) mbk += 1;
     if (mbk == 1) {
-        bw::instance_create<Mobilekey>(0, 0, depth - 1);
+        // The overlay lives from one Backspace to the next, across rooms.
+        if (Mobilekey* m = bw::instance_create<Mobilekey>(0, 0, depth - 1)) m->persistent = true;
         mbk = 2;
-        CC_Add("当前：移动端控制");
+        CC_Add(Lang_GetString("caption.touch.on"));
     }
     if (mbk == 3) {
         bw::instance_destroy_all(bw::type_id<Mobilekey>());
-        CC_Add("当前：已关闭");
+        CC_Add(Lang_GetString("caption.touch.off"));
         mbk = 0;
     }
 }
+
+void world::on_draw_gui() { Settings_DrawSpeedMark(); }
 
 void world::on_room_start() {
     const int r = bw::rt().room();
@@ -168,17 +190,6 @@ void world::on_game_end() {
     Input_Uninit();
     Console_Uninit();
     Demo_Uninit();
-}
-
-double GetColorFromString(const std::string& name) {
-    if (name == "white") return 16777215;
-    if (name == "black") return 0;
-    if (name == "red") return 255;
-    if (name == "yellow") return 65535;
-    if (name == "gray") return 8421504;
-    if (name == "gray_dark") return 4210752;
-    if (name == "gray_light") return 12632256;
-    return 16777215;
 }
 
 double Object_GetBaseParent(double type) {
@@ -208,7 +219,6 @@ int Game_SetFrameSkip(double amount) {
 
 double Game_GetFrameSkip() { return Flag_Get(FLAG_TYPE_TEMP, FLAG_TEMP_FRAME_SKIP).num(); }
 
-BW_SCRIPT(GetColorFromString);
 BW_SCRIPT(Object_GetBaseParent);
 BW_SCRIPT(Game_SetFrameSkip);
 BW_SCRIPT(Game_GetFrameSkip);

@@ -9,11 +9,15 @@ public:
     double _time = 0;
     double _frame_skip = 0;
     double mbk = 0;
+    int _escape_held = 0;  // frames Escape has been held
+
+    static constexpr int kEscapeQuitFrames = 60;
 
     void on_create() override;
     void on_game_start() override;
     void on_step() override;
     void on_room_start() override;
+    void on_draw_gui() override;
     void on_game_end() override;
 };
 
@@ -24,7 +28,6 @@ public:
     void on_create() override { block_enabled = 1; }
 };
 
-double GetColorFromString(const std::string& name);
 double Object_GetBaseParent(double type);
 // The family test: 1 when the type (or the type of the instance with that id) is `base` or has
 // it as its root ancestor.
@@ -35,5 +38,3 @@ double Game_GetFrameSkip();
 // The number of an object type, sprite, sound or room by name; -1 when unknown.
 double asset_get_index(const std::string& name);
 
-// Writes the two numbers of "dravik.sav" (`die`, then `f2`), replacing the file.
-bool Dravik_WriteCounters();

@@ -3,106 +3,142 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace bw::gfx {
 
 namespace {
 
-constexpr int kMaxRadius = 48;
+// Two passes of a box whose two end taps weigh a fraction, per axis: a tent-shaped kernel
+// whose variance is the Gaussian's (sigma = amount) for any amount, and whose cost per pixel
+// does not grow with it (a running sum). Weights are eighths of bytes summing to exactly 256,
+// the centre tap taking what rounding leaves, so flat areas stay exactly flat and every sum
+// fits in 16 bits.
+constexpr int kPasses = 2;
+constexpr int kMaxRadius = 6;  // the running sum of 13 bytes still fits in 16 bits (sigma up to about 5)
 
-// Integer weights summing to exactly 256 so flat areas stay flat and 16-bit sums cannot overflow;
-// mirror-symmetric about the centre tap, which convolve relies on.
-std::vector<uint16_t> weights(double amount) {
-    double sigma = amount;
-    int r = std::min(kMaxRadius, int(std::ceil(3 * sigma)));
-    if (!(sigma > 0) || r <= 0) return {256};
-    std::vector<double> g(size_t(2 * r + 1));
-    double sum = 0;
-    for (int k = -r; k <= r; ++k) sum += g[size_t(k + r)] = std::exp(-(k * k) / (2 * sigma * sigma));
-    std::vector<uint16_t> w(g.size());
-    int total = 0;
-    for (size_t i = 0; i < g.size(); ++i) total += w[i] = uint16_t(std::lround(g[i] / sum * 256));
-    w[size_t(r)] = uint16_t(int(w[size_t(r)]) + 256 - total);
-    return w;
+struct Box {
+    int r = 0;
+    uint16_t inner = 0, centre = 0, edge = 0;  // weights of 256: each of the 2r+1 taps, extra for the centre, the two ends
+};
+
+Box box_for(double amount) {
+    Box b;
+    if (!(amount > 0)) return b;
+    const double v = std::min(amount * amount / kPasses, kMaxRadius * (kMaxRadius + 1) / 3.0 + 2.0);
+    auto var = [](int r, double al) {
+        return (r * (r + 1) * (2 * r + 1) / 3.0 + 2 * al * (r + 1) * (r + 1)) / (2 * r + 1 + 2 * al);
+    };
+    while (b.r < kMaxRadius && var(b.r + 1, 0) <= v) ++b.r;
+    const double r1 = b.r + 1.0;
+    const double al = std::clamp((v * (2 * b.r + 1) - b.r * (b.r + 1) * (2 * b.r + 1) / 3.0) / (2 * r1 * r1 - 2 * v), 0.0, 1.0);
+    const double d = 2 * b.r + 1 + 2 * al;
+    b.inner = uint16_t(std::floor(256 / d));
+    b.edge = uint16_t(std::floor(256 * al / d));
+    b.centre = uint16_t(256 - (2 * b.r + 1) * b.inner - 2 * b.edge);
+    return b;
 }
 
-bool prepare(const Image& in, Image& out, Image& copy, const Image*& src) {
-    src = &in;
-    if (&in == &out) { copy = in; src = &copy; }
-    if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
-    return !in.empty();
-}
+bool identity(const Box& b) { return b.r == 0 && b.edge == 0; }
 
-// out[i] = sum_k w[k] * rows[k][i] over n bytes, 16 at a time with the compiler's portable vector
-// types, keeping the sums in registers across all taps. Built twice: with AVX2 where the CPU has
-// it, plain otherwise.
-typedef uint8_t v16u8 __attribute__((vector_size(16)));
-typedef uint16_t v16u16 __attribute__((vector_size(32)));
-
-// The weights are symmetric, so mirrored taps are summed before their one multiply; 16-bit
-// arithmetic wraps alike either way, so the result is the same to the bit.
-__attribute__((target_clones("avx2", "default")))
-void convolve(const uint8_t* const* rows, const uint16_t* w, size_t taps, uint8_t* out, size_t n) {
-    const size_t r = taps / 2;
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        v16u8 b;
-        std::memcpy(&b, rows[r] + i, 16);
-        v16u16 a = __builtin_convertvector(b, v16u16) * w[r];
-        for (size_t k = 0; k < r; ++k) {
-            v16u8 c;
-            std::memcpy(&b, rows[k] + i, 16);
-            std::memcpy(&c, rows[taps - 1 - k] + i, 16);
-            a += (__builtin_convertvector(b, v16u16) + __builtin_convertvector(c, v16u16)) * w[k];
+// One box pass down the columns of a grid of bytes (n = row length in bytes, h rows), rows
+// clamped at the edges. Every loop runs along a row in 16-bit lanes, so it stays in vectors
+// (asked for here: the default optimisation level does not vectorise loops like these).
+__attribute__((target_clones("avx2", "default"), optimize("O3")))
+void box_down(const uint8_t* src, uint8_t* dst, size_t n, int h, const Box& b) {
+    thread_local std::vector<uint16_t> sum;
+    sum.assign(n, 0);
+    auto row = [&](int y) { return src + size_t(std::clamp(y, 0, h - 1)) * n; };
+    uint16_t* __restrict S = sum.data();
+    for (int k = -b.r; k <= b.r; ++k) {
+        const uint8_t* __restrict s = row(k);
+        for (size_t i = 0; i < n; ++i) S[i] = uint16_t(S[i] + s[i]);
+    }
+    const uint16_t wi = b.inner, wc = b.centre, we = b.edge;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* __restrict lo = row(y - b.r - 1);
+        const uint8_t* __restrict hi = row(y + b.r + 1);
+        const uint8_t* __restrict gone = row(y - b.r);
+        const uint8_t* __restrict mid = row(y);
+        uint8_t* __restrict o = dst + size_t(y) * n;
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t v = uint16_t(S[i] * wi + mid[i] * wc + (lo[i] + hi[i]) * we + 128);
+            o[i] = uint8_t(v >> 8);
+            S[i] = uint16_t(S[i] + hi[i] - gone[i]);
         }
-        a = (a + 128) >> 8;
-        v16u8 o = __builtin_convertvector(a, v16u8);
-        std::memcpy(out + i, &o, 16);
     }
-    for (; i < n; ++i) {
-        unsigned a = 0;
-        for (size_t k = 0; k < taps; ++k) a += unsigned(w[k]) * rows[k][i];
-        out[i] = uint8_t((a + 128) >> 8);
+}
+
+// One box pass along a row of w pixels (4 bytes each): `pad` holds the row with r + 1 copies
+// of each end pixel on either side. Each tap is one sweep along the row in 16-bit lanes.
+__attribute__((target_clones("avx2", "default"), optimize("O3")))
+void box_across(const uint8_t* pad, uint8_t* out, int w, const Box& b) {
+    const size_t n = size_t(w) * 4, c = size_t(b.r + 1) * 4;
+    thread_local std::vector<uint16_t> acc;
+    acc.assign(n, 0);
+    uint16_t* __restrict S = acc.data();
+    for (int k = -b.r; k <= b.r; ++k) {
+        const uint8_t* __restrict t = pad + c + std::ptrdiff_t(k) * 4;
+        for (size_t i = 0; i < n; ++i) S[i] = uint16_t(S[i] + t[i]);
     }
+    const uint16_t wi = b.inner, wc = b.centre, we = b.edge;
+    const uint8_t* __restrict mid = pad + c;
+    const uint8_t* __restrict lo = mid - c;
+    const uint8_t* __restrict hi = mid + c;
+    uint8_t* __restrict o = out;
+    for (size_t i = 0; i < n; ++i) o[i] = uint8_t(uint16_t(S[i] * wi + mid[i] * wc + (lo[i] + hi[i]) * we + 128) >> 8);
+}
+
+void pad_row(const uint32_t* row, int w, int r, std::vector<uint32_t>& pad) {
+    pad.resize(size_t(w + 2 * r));
+    std::fill_n(pad.begin(), r, row[0]);
+    std::copy_n(row, w, pad.begin() + r);
+    std::fill_n(pad.begin() + r + w, r, row[w - 1]);
+}
+
+void blur_columns(const Image& in, Image& out, double amount) {
+    const Box b = box_for(amount);
+    if (&in != &out) {
+        if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
+        if (identity(b)) { out.px = in.px; return; }
+    } else if (identity(b)) {
+        return;
+    }
+    const size_t n = size_t(in.w) * 4;
+    thread_local std::vector<uint32_t> tmp;  // kept: a fresh screen-sized buffer costs page faults each time
+    tmp.resize(in.px.size());
+    auto bytes = [](auto* p) { return reinterpret_cast<uint8_t*>(p); };
+    box_down(reinterpret_cast<const uint8_t*>(in.px.data()), bytes(tmp.data()), n, in.h, b);
+    box_down(bytes(tmp.data()), bytes(out.px.data()), n, in.h, b);
+    static_assert(kPasses == 2);
 }
 
 } // namespace
 
 void blur_horizontal(const Image& in, Image& out, double amount) {
-    Image copy;
-    const Image* src;
-    if (!prepare(in, out, copy, src)) return;
-    std::vector<uint16_t> w = weights(amount);
-    if (w.size() == 1) { out.px = src->px; return; }
-    const int r = int(w.size() / 2), W = src->w;
-    const size_t n = size_t(W) * 4;
-    std::vector<uint32_t> pad(size_t(W + 2 * r));
-    std::vector<const uint8_t*> rows(w.size());
-    for (int y = 0; y < src->h; ++y) {
-        const uint32_t* row = src->px.data() + size_t(y) * size_t(W);
-        std::fill_n(pad.begin(), r, row[0]);
-        std::copy_n(row, W, pad.begin() + r);
-        std::fill_n(pad.begin() + r + W, r, row[W - 1]);
-        const uint8_t* pb = reinterpret_cast<const uint8_t*>(pad.data());
-        for (size_t k = 0; k < w.size(); ++k) rows[k] = pb + k * 4;
-        convolve(rows.data(), w.data(), w.size(), reinterpret_cast<uint8_t*>(out.px.data() + size_t(y) * size_t(W)), n);
+    if (!rasterising() || in.empty()) return;
+    const Box b = box_for(amount);
+    if (identity(b)) {
+        if (&in != &out) out = in;
+        return;
+    }
+    if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
+    thread_local std::vector<uint32_t> pad, mid(size_t(in.w));
+    mid.resize(size_t(in.w));
+    const int p = b.r + 1;
+    for (int y = 0; y < in.h; ++y) {
+        // Both passes of a row before the next (in place is safe: the row is copied first).
+        pad_row(in.px.data() + size_t(y) * size_t(in.w), in.w, p, pad);
+        box_across(reinterpret_cast<const uint8_t*>(pad.data()), reinterpret_cast<uint8_t*>(mid.data()), in.w, b);
+        pad_row(mid.data(), in.w, p, pad);
+        box_across(reinterpret_cast<const uint8_t*>(pad.data()),
+                   reinterpret_cast<uint8_t*>(out.px.data() + size_t(y) * size_t(in.w)), in.w, b);
     }
 }
 
 void blur_vertical(const Image& in, Image& out, double amount) {
-    Image copy;
-    const Image* src;
-    if (!prepare(in, out, copy, src)) return;
-    std::vector<uint16_t> w = weights(amount);
-    if (w.size() == 1) { out.px = src->px; return; }
-    const int r = int(w.size() / 2), W = src->w, H = src->h;
-    const size_t n = size_t(W) * 4;
-    std::vector<const uint8_t*> rows(w.size());
-    const uint8_t* base = reinterpret_cast<const uint8_t*>(src->px.data());
-    for (int y = 0; y < H; ++y) {
-        for (int k = -r; k <= r; ++k) rows[size_t(k + r)] = base + size_t(std::clamp(y + k, 0, H - 1)) * n;
-        convolve(rows.data(), w.data(), w.size(), reinterpret_cast<uint8_t*>(out.px.data() + size_t(y) * size_t(W)), n);
-    }
+    if (!rasterising() || in.empty()) return;
+    blur_columns(in, out, amount);
 }
 
 } // namespace bw::gfx

@@ -1,8 +1,9 @@
 #pragma once
-// Separable Gaussian blur on RGBA8 images, one pass per axis, so a full blur is
-// blur_horizontal into a scratch image and blur_vertical back out.
-// The spread follows `amount`: sigma = amount pixels (0 or less copies the image).
-// Edges repeat the border pixels; all four channels are blurred alike.
+// Separable blur on RGBA8 images, one call per axis, so a full blur is blur_horizontal into a
+// scratch image and blur_vertical back out. Its spread follows `amount`: the kernel's standard
+// deviation is `amount` pixels, as a Gaussian's would be (up to about 5; 0 or less copies).
+// Each axis is two running-sum box passes, so the cost does not grow with the spread.
+// Edges repeat the border pixels; all four channels are blurred alike; flat areas stay flat.
 #include "gfx/image.h"
 
 namespace bw::gfx {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <type_traits>
 
 namespace bw::gfx {
@@ -99,12 +100,33 @@ struct TexShader {
     const uint32_t* px;
     int stride, ox, oy;
     uint32_t mod;
+    bool uniform = false;  // every texel of the part alike: rows without rotation are flat fills
     bool operator()(int iu, int iv, double, double, uint32_t& out) const {
         uint32_t t = px[size_t(iv + oy) * size_t(stride) + size_t(iu + ox)];
         out = mod == 0xFFFFFFFFu ? t : modulate(t, mod);
         return true;
     }
 };
+
+// One colour everywhere.
+struct ConstShader {
+    uint32_t k;
+    bool operator()(int, int, double, double, uint32_t& out) const {
+        out = k;
+        return true;
+    }
+};
+
+// Whether every texel of the part is `first`; worth asking of small or much magnified parts only.
+bool uniform_part(const Image& img, int left, int top, int w, int h) {
+    const uint32_t first = img.at(left, top);
+    for (int y = top; y < top + h; ++y) {
+        const uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(left);
+        for (int x = 0; x < w; ++x)
+            if (row[x] != first) return false;
+    }
+    return true;
+}
 
 uint32_t lerp_colour(uint32_t c0, uint32_t c1, double t) {
     uint32_t out = 0;
@@ -190,7 +212,7 @@ double dsin(double deg) {
     if (m == 0 || m == 180) return 0;
     if (m == 90) return 1;
     if (m == 270) return -1;
-    return std::sin(m * M_PI / 180.0);
+    return std::sin(m * std::numbers::pi / 180.0);
 }
 
 double dcos(double deg) {
@@ -199,7 +221,7 @@ double dcos(double deg) {
     if (m == 90 || m == 270) return 0;
     if (m == 0) return 1;
     if (m == 180) return -1;
-    return std::cos(m * M_PI / 180.0);
+    return std::cos(m * std::numbers::pi / 180.0);
 }
 
 Affine Affine::rotate(double deg) {
@@ -334,9 +356,17 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
             // Unscaled draws read texel rows in place; others gather through the column table.
             bool direct = iut.back() - iut.front() == n - 1;
             for (int i = 1; direct && i < n; ++i) direct = iut[size_t(i)] == iut[size_t(i - 1)] + 1;
+            const uint32_t t0 = sh.px[size_t(sh.oy) * size_t(sh.stride) + size_t(sh.ox)];
+            const uint32_t flat = sh.mod == 0xFFFFFFFFu ? t0 : modulate(t0, sh.mod);
             for (int y = y0; y < y1; ++y) {
                 double v = inv.d * (y + 0.5) + inv.ty;
                 if (v < 0 || v >= lh) continue;
+                if constexpr (std::is_same_v<Blend, NormalBlend>) {
+                    if (sh.uniform) {
+                        blend_over_const(img.px.data() + size_t(y) * size_t(img.w) + size_t(fx), flat, n);
+                        continue;
+                    }
+                }
                 int iv = std::min(int(v), ih);
                 const uint32_t* trow = sh.px + size_t(iv + sh.oy) * size_t(sh.stride) + size_t(sh.ox);
                 uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(fx);
@@ -355,6 +385,12 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
             if (v < 0 || v >= lh) continue;
             int iv = std::min(int(v), ih);
             uint32_t* row = img.px.data() + size_t(y) * size_t(img.w) + size_t(fx);
+            if constexpr (std::is_same_v<Blend, NormalBlend> && std::is_same_v<std::decay_t<Shader>, ConstShader>) {
+                // Narrow runs (columns drawn one by one) are not worth a call.
+                if (n < 8) for (int i = 0; i < n; ++i) bl.put(row[i], sh.k);
+                else blend_over_const(row, sh.k, n);
+                continue;
+            }
             for (int i = 0; i < n; ++i) {
                 uint32_t s;
                 if (!sh(iut[size_t(i)], iv, ut[size_t(i)], v, s)) continue;
@@ -438,9 +474,20 @@ void Canvas::raster_with(const Affine& inv, int x0, int y0, int x1, int y1, doub
     }
 }
 
+namespace {
+thread_local bool g_rasterising = true;
+} // namespace
+
+bool rasterising() { return g_rasterising; }
+
+void Image::clear(uint32_t c) {
+    if (g_rasterising) fill_span(px.data(), c, px.size());
+}
+void set_rasterising(bool on) { g_rasterising = on; }
+
 template <class Shader>
 void Canvas::raster(const Affine& m, double lw, double lh, Shader&& sh) {
-    if (lw <= 0 || lh <= 0 || !finite_affine(m)) return;
+    if (!g_rasterising || lw <= 0 || lh <= 0 || !finite_affine(m)) return;
     Affine inv = m.inverse();
     if (!finite_affine(inv)) return;
     double xs[4], ys[4];
@@ -476,8 +523,7 @@ RectBox box_of(double x1, double y1, double x2, double y2) {
 
 void Canvas::fill_quad(const Affine& m, double lw, double lh, const uint32_t c[4]) {
     if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) {
-        uint32_t k = c[0];
-        raster(m, lw, lh, [k](int, int, double, double, uint32_t& o) { o = k; return true; });
+        raster(m, lw, lh, ConstShader{c[0]});
     } else {
         raster(m, lw, lh, [c, lw, lh](int, int, double u, double v, uint32_t& o) {
             o = corner_colour(c, u / lw, v / lh);
@@ -623,6 +669,8 @@ void Canvas::draw_image_general(const Image& img, int left, int top, int w, int 
     if (w <= 0 || h <= 0 || xscale == 0 || yscale == 0) return;
     Affine m = model(x, y, xscale, yscale, angle) * Affine::translate(-ox, -oy);
     TexShader sh{img.px.data(), img.w, left, top, rgba(blend, alpha)};
+    // A flat colour stretched over much of the screen (covers, tints) is filled row by row.
+    if (g_rasterising && (w * h <= 1024 || std::fabs(xscale * yscale) >= 4)) sh.uniform = uniform_part(img, left, top, w, h);
     raster(m, w, h, sh);
 }
 
@@ -668,7 +716,7 @@ void Canvas::draw_text_ext(double x, double y, std::string_view utf8, double xsc
 
 void Canvas::draw_text_ext(Font& f, double x, double y, std::string_view utf8, double xscale, double yscale,
                            double angle, uint32_t c_tl, uint32_t c_tr, uint32_t c_br, uint32_t c_bl, double alpha) {
-    if (utf8.empty() || xscale == 0 || yscale == 0) return;
+    if (!g_rasterising || utf8.empty() || xscale == 0 || yscale == 0) return;
     const int lh = f.line_height();
     int lines = 1 + int(std::count(utf8.begin(), utf8.end(), '\n'));
     int total_h = lines * lh;
@@ -712,6 +760,7 @@ void Canvas::draw_text_ext(Font& f, double x, double y, std::string_view utf8, d
 // --- read back ----------------------------------------------------------------------------------
 
 void copy_region(const Image& src, int sx, int sy, int w, int h, Image& dst, int dx, int dy) {
+    if (!g_rasterising) return;
     if (sx < 0) { w += sx; dx -= sx; sx = 0; }
     if (sy < 0) { h += sy; dy -= sy; sy = 0; }
     if (dx < 0) { w += dx; sx -= dx; dx = 0; }

@@ -96,7 +96,7 @@ public:
     void reset_state();
 
     // Fills the whole target (ignores transform, blend, mask and clip).
-    void clear(uint32_t rgba8) { target().clear(rgba8); }
+    void clear(uint32_t rgba8) { if (rasterising()) target().clear(rgba8); }
 
     // --- primitives (draw colour and alpha) ------------------------------------------------
     void draw_point(double x, double y);

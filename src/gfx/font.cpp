@@ -129,7 +129,7 @@ Glyph Font::placeholder_glyph(char32_t cp) const {
     return g;
 }
 
-bool Font::load_file(const std::string& path, int px, bool mono) {
+bool Font::load_file(const std::string& path, int px, bool mono, int face_index) {
     make_placeholder();
     error_.clear();
     name_ = path;
@@ -137,7 +137,7 @@ bool Font::load_file(const std::string& path, int px, bool mono) {
     if (!lib) { error_ = "font: FreeType could not start"; return false; }
     if (px <= 0) { error_ = "font: bad pixel size for " + path; return false; }
     auto holder = std::make_unique<FaceHolder>();
-    if (FT_New_Face(lib, path.c_str(), 0, &holder->face) != 0) {
+    if (FT_New_Face(lib, path.c_str(), FT_Long(std::max(0, face_index)), &holder->face) != 0) {
         holder->face = nullptr;
         error_ = "font: cannot open or read " + path + "; using the placeholder";
         return false;
@@ -165,7 +165,7 @@ Glyph Font::render_face(char32_t cp) {
     FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     g.advance = int((slot->advance.x + 32) >> 6);
-    g.left = slot->bitmap_left;
+    g.left = ink_after_pen_ ? std::max(0, slot->bitmap_left) : slot->bitmap_left;
     g.top = ascent_ - slot->bitmap_top;
     if (bm.width == 0 || bm.rows == 0) return g;
     g.img = Image(int(bm.width), int(bm.rows), 0);

@@ -34,8 +34,9 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // A FreeType face at `px` pixels. On failure: false, `error()` says why, the font is the placeholder.
-    bool load_file(const std::string& path, int px, bool mono = false);
+    // A FreeType face at `px` pixels (`face_index` picks one face of a collection). On failure: false,
+    // `error()` says why, the font is the placeholder.
+    bool load_file(const std::string& path, int px, bool mono = false, int face_index = 0);
     // Frames of `s` are glyphs: for the code points of `string_map` in order (UTF-8), or, when the
     // map is empty, `first`, `first`+1, ... Proportional glyphs are as wide as their opaque columns
     // (a frame with none keeps the full width); `separation` pixels are added after every glyph.
@@ -50,6 +51,9 @@ public:
     // Extra rows between lines, for faces whose glyphs fill their whole height.
     void add_leading(int px) { line_h_ = std::max(1, line_h_ + px); }
     int ascent() const { return ascent_; }
+    // Glyphs whose ink would start left of the pen start at it (faces with negative bearings,
+    // so a line's first letter stays inside the box it is typed at).
+    void keep_ink_after_pen() { ink_after_pen_ = true; cache_.clear(); }
     // The cached glyph (rendered on first use). Never null: unknown characters get a stand-in.
     const Glyph& glyph(char32_t cp);
     int advance(char32_t cp) { return glyph(cp).advance; }
@@ -68,6 +72,7 @@ private:
     std::string error_, name_;
     int line_h_ = 6, ascent_ = 5;
     bool mono_ = false;
+    bool ink_after_pen_ = false;
     std::unique_ptr<FaceHolder> face_;
     std::unordered_map<char32_t, Glyph> cache_;
     Glyph missing_;

@@ -7,6 +7,12 @@
 
 namespace bw::gfx {
 
+// Pixels can be left alone for frames nobody will see: while rasterising is off, canvas drawing,
+// blurs, region copies and clears do nothing, and their callers go on as usual (a switch of the
+// drawing thread's own: workers making art are not affected).
+bool rasterising();
+void set_rasterising(bool on);
+
 struct Image {
     int w = 0, h = 0;
     std::vector<uint32_t> px;
@@ -16,13 +22,14 @@ struct Image {
     bool empty() const { return w <= 0 || h <= 0; }
     uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
     uint32_t& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
-    void clear(uint32_t c) { std::fill(px.begin(), px.end(), c); }
+    void clear(uint32_t c);
 };
 
 inline constexpr uint32_t rgba(uint32_t bgr24, double alpha = 1.0) {
     uint32_t a = alpha <= 0 ? 0u : alpha >= 1 ? 255u : uint32_t(alpha * 255.0 + 0.5);
     return (bgr24 & 0xFFFFFFu) | (a << 24);
 }
+
 
 // PNG files (libpng). load_png returns false and leaves `out` empty on a missing or broken file.
 bool load_png(const std::string& path, Image& out, std::string* error = nullptr);

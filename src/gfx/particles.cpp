@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "gfx/canvas.h"
 
@@ -13,7 +14,7 @@ constexpr double kWigglePeriod = 16;
 
 double wiggle(const Particle& p, double amount) {
     if (amount == 0) return 0;
-    return amount * std::sin(2 * M_PI * (p.phase + p.age / kWigglePeriod));
+    return amount * std::sin(2 * std::numbers::pi * (p.phase + p.age / kWigglePeriod));
 }
 
 uint32_t mix(uint32_t a, uint32_t b, double t) {
@@ -123,7 +124,7 @@ void ParticleSystem::emit(Emitter& e, const ParticleTypePtr& type, int n) {
         double x, y;
         if (e.shape == Region::ellipse) {
             // Uniform over the ellipse's area.
-            double a = random01() * 2 * M_PI, r = std::sqrt(random01());
+            double a = random01() * 2 * std::numbers::pi, r = std::sqrt(random01());
             x = (e.x1 + e.x2) / 2 + std::cos(a) * r * (e.x2 - e.x1) / 2;
             y = (e.y1 + e.y2) / 2 + std::sin(a) * r * (e.y2 - e.y1) / 2;
         } else {

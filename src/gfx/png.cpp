@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,29 +39,72 @@ bool load_png(const std::string& path, Image& out, std::string* error) {
     return true;
 }
 
+namespace {
+struct PngWrite {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::FILE* f = nullptr;
+    ~PngWrite() {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+        if (f) std::fclose(f);
+    }
+};
+
+void png_fail(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void png_quiet(png_structp, png_const_charp) {}
+
+// The rows of `buf` (`ch` bytes a pixel) into the open file; false when libpng gave up. No local
+// is changed after setjmp, so none can be clobbered by its longjmp.
+bool write_rows(PngWrite& w, const std::vector<uint8_t>& buf, int width, int height, int ch) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, w.f);
+    png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8,
+                 ch == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(w.png, 1);
+    png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < height; ++y) png_write_row(w.png, &buf[size_t(y) * size_t(width) * size_t(ch)]);
+    png_write_end(w.png, nullptr);
+    return true;
+}
+} // namespace
+
 bool save_png(const std::string& path, const Image& img, std::string* error) {
     if (img.empty() || img.px.size() != size_t(img.w) * size_t(img.h)) {
         if (error) *error = "png: nothing to save to " + path;
         return false;
     }
-    std::vector<uint8_t> buf(img.px.size() * 4);
+    // An opaque picture (every frame of the game) is written without its alpha channel, and
+    // with zlib's fastest level: the same picture, a fraction of the time.
+    bool opaque = true;
+    for (uint32_t p : img.px) opaque = opaque && (p >> 24) == 255;
+    const int ch = opaque ? 3 : 4;
+    std::vector<uint8_t> buf(img.px.size() * size_t(ch));
     for (size_t i = 0; i < img.px.size(); ++i) {
         uint32_t p = img.px[i];
-        buf[i * 4] = uint8_t(p);
-        buf[i * 4 + 1] = uint8_t(p >> 8);
-        buf[i * 4 + 2] = uint8_t(p >> 16);
-        buf[i * 4 + 3] = uint8_t(p >> 24);
+        uint8_t* o = &buf[i * size_t(ch)];
+        o[0] = uint8_t(p);
+        o[1] = uint8_t(p >> 8);
+        o[2] = uint8_t(p >> 16);
+        if (ch == 4) o[3] = uint8_t(p >> 24);
     }
-    png_image im;
-    std::memset(&im, 0, sizeof im);
-    im.version = PNG_IMAGE_VERSION;
-    im.width = png_uint_32(img.w);
-    im.height = png_uint_32(img.h);
-    im.format = PNG_FORMAT_RGBA;
     // Written beside the destination and renamed, so a crash never leaves half a file.
-    std::string tmp = path + ".tmp";
-    if (!png_image_write_to_file(&im, tmp.c_str(), 0, buf.data(), 0, nullptr)) {
-        if (error) *error = "png: cannot write " + path + ": " + im.message;
+    const std::string tmp = path + ".tmp";
+    bool ok = false;
+    {
+        PngWrite w;
+        w.f = std::fopen(tmp.c_str(), "wb");
+        if (w.f) w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
+        if (w.png) w.info = png_create_info_struct(w.png);
+        ok = w.info && write_rows(w, buf, img.w, img.h, ch);
+        if (w.f) {
+            ok = std::fclose(w.f) == 0 && ok;
+            w.f = nullptr;
+        }
+    }
+    if (!ok) {
+        if (error) *error = "png: cannot write " + path;
         std::remove(tmp.c_str());
         return false;
     }

@@ -140,4 +140,23 @@ void blend_over_stepped(uint32_t* dst, size_t room, const uint32_t* tex, size_t 
     blend_any(dst, n, room, mod, f);
 }
 
+// The default optimisation level leaves this loop one pixel at a time.
+__attribute__((target_clones("avx2", "default"), optimize("O3")))
+void fill_span(uint32_t* dst, uint32_t s, size_t n) {
+    for (size_t i = 0; i < n; ++i) dst[i] = s;
+}
+
+__attribute__((target_clones("avx2", "default")))
+void blend_over_const(uint32_t* dst, uint32_t s, int n) {
+    const uint32_t a = s >> 24;
+    if (a == 0 || n <= 0) return;
+    // Opaque: the formula gives the texel itself.
+    if (a == 255) { fill_span(dst, s, size_t(n)); return; }
+    const v8u32 sv = v8u32{} + s;
+    const v32u16 m{};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) blend8<false>(dst + i, sv, m);
+    for (; i < n; ++i) blend1<false>(dst[i], s, 0);
+}
+
 } // namespace bw::gfx

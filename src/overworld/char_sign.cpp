@@ -27,6 +27,6 @@ void char_save::on_user(int hook) {
     }
     if (!text.empty()) char_sign::on_user(hook);
     Player_Heal(999);
-    bw_core::play_sound("snd_item_heal");
+    bw::play_sound("snd_item_heal");
     bw::instance_create<ui_save>(0, 0, -100);
 }

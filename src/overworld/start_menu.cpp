@@ -1,5 +1,7 @@
 #include "overworld/start_menu.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "presentation/console.h"
 #include "presentation/glyph.h"
 #include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "presentation/pixel_font.h"
 #include "presentation/screen_services.h"
 #include "presentation/typer.h"
@@ -101,17 +104,6 @@ bw::gfx::Font* caption_font() { return PixelFont("font_small", 16); }
 
 bw::gfx::Font* name_font() { return bw::Assets::get().font(Lang_GetFont(Lang_GetString("font.menu.0"))); }
 
-// A blocking box is not available headless; the console carries each of its lines.
-void message_box(const std::string& text) {
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        Console_OutputLine(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-}
-
 std::string empty_name() { return Lang_GetString("ui.save.name.empty"); }
 
 std::string info_text(int slot) {
@@ -152,6 +144,12 @@ char letter(int index) {
     return index < 26 ? char('A' + index) : char('a' + index - 26);
 }
 
+std::string footer_text() {
+    std::string out;
+    for (const std::string& line : Lang_GetList("menu.footer")) out += (out.empty() ? "" : "\n") + line;
+    return out;
+}
+
 }  // namespace bw_start_menu
 
 void menu::on_create() { rebuild(); }
@@ -175,7 +173,7 @@ void menu::go(int screen) {
 }
 
 void menu::rebuild() {
-    for (double* p : {&_inst_instruction, &_inst_begin, &_inst_settings, &_inst_name, &_inst_lv, &_inst_time,
+    for (double* p : {&_inst_instruction, &_inst_begin, &_inst_settings, &_inst_practice, &_inst_name, &_inst_lv, &_inst_time,
                       &_inst_room, &_inst_continue, &_inst_reset, &_inst_naming_title, &_inst_naming_letters,
                       &_inst_naming_quit, &_inst_naming_backspace, &_inst_naming_done, &_inst_confirm_title,
                       &_inst_confirm_yes, &_inst_confirm_no})
@@ -186,13 +184,10 @@ void menu::rebuild() {
     case MENU_SCREEN_FIRST:
         _mode = bw::file_exists(Flag_GetSavePath(FLAG_TYPE_INFO)) ? 1 : 0;
         if (_mode == 0) {
-            _inst_instruction = make_text(
-                170, 40,
-                "{color_text `gray_light`} --- Instruction ---{space_y -1}&&{space_y 2}[Z or ENTER] - Confirm&"
-                "[X or SHIFT] - Cancel&[C or CTRL] - Menu (In-game)&[F4] - Fullscreen&[Hold ESC] - Quit&"
-                "When HP is 0, you lose.");
-            _inst_begin = make_text(170, 344, "Begin Game");
-            _inst_settings = make_text(170, 384, "Settings");
+            _inst_instruction = make_text(170, 40, Lang_GetString("menu.instruction"));
+            _inst_begin = make_text(170, 344, Lang_GetString("menu.begin"));
+            _inst_settings = make_text(170, 384, Lang_GetString("menu.first.settings"));
+            _inst_practice = make_text(170, 414, Lang_GetString("menu.first.practice", "Practice"));
         } else {
             Flag_Load(FLAG_TYPE_INFO);
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
@@ -202,23 +197,26 @@ void menu::rebuild() {
             _inst_time = make_text(452, 124, bw_start_menu::format_time(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_TIME).num()));
             _inst_room = make_text(140, 160, Player_GetRoomName(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_ROOM, -1).num()));
             _inst_continue = make_text(170, 210, Lang_GetString("menu.continue"));
-            _inst_reset = make_text(390, 210, "wcnm");
+            _inst_reset = make_text(390, 210, Lang_GetString("menu.reset"));
             _inst_settings = make_text(264, 250, Lang_GetString("menu.settings"));
+            _inst_practice = make_text(264, 290, Lang_GetString("practice.title", "Practice"));
         }
         highlight = MENU_EVENT_HIGHLIGHT_FIRST;
         break;
     case MENU_SCREEN_NAMING:
-        _inst_naming_title = make_text(180, 60, "Name the wanderer.");
+        _inst_naming_title = make_text(180, 60, Lang_GetString("menu.naming.title"));
         _inst_naming_letters = make_text(120, 152, MENU_LETTERS_MARKUP);
-        _inst_naming_quit = make_text(120, 400, "Quit");
-        _inst_naming_backspace = make_text(240, 400, "Backspace");
-        _inst_naming_done = make_text(440, 400, "Done");
+        _inst_naming_quit = make_text(120, 400, Lang_GetString("menu.naming.quit"));
+        _inst_naming_backspace = make_text(240, 400, Lang_GetString("menu.naming.backspace"));
+        _inst_naming_done = make_text(440, 400, Lang_GetString("menu.naming.done"));
         highlight = MENU_EVENT_HIGHLIGHT_NAMING;
         break;
     case MENU_SCREEN_CONFIRM:
-        _inst_confirm_title = make_text(180, 60, _confirm_title);
-        _inst_confirm_no = make_text(146, 400, "No");
-        _inst_confirm_yes = make_text(460, 400, "Yes");
+        // A title of several lines grows upwards, clear of the name below it (32 px a line).
+        _inst_confirm_title =
+            make_text(180, 60 - 32 * double(std::count(_confirm_title.begin(), _confirm_title.end(), '&')), _confirm_title);
+        _inst_confirm_no = make_text(146, 400, Lang_GetString("menu.confirm.no"));
+        _inst_confirm_yes = make_text(460, 400, Lang_GetString("menu.confirm.yes"));
         _confirm_name_x = 280;
         _confirm_name_y = 110;
         _confirm_name_scale = 2;
@@ -267,8 +265,9 @@ void menu::highlight_first() {
     if (_mode == 0) {
         recolor(_inst_begin, _choice == 0 ? kYellow : kWhite);
         recolor(_inst_settings, _choice == 1 ? kYellow : kWhite);
+        recolor(_inst_practice, _choice == 2 ? kYellow : kWhite);
     } else {
-        const std::array<double, 3> items{_inst_continue, _inst_reset, _inst_settings};
+        const std::array<double, 4> items{_inst_continue, _inst_reset, _inst_settings, _inst_practice};
         for (size_t i = 0; i < items.size(); ++i) set_override(items[i], double(i) == _choice ? kYellow : kWhite);
     }
 }
@@ -323,12 +322,13 @@ void menu::on_step() {
 void menu::step_first() {
     if (_mode == 0) {
         if (pressed(INPUT_DOWN)) {
-            if (_choice < 1) { _choice = 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+            if (_choice < 2) { _choice += 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
         } else if (pressed(INPUT_UP)) {
-            if (_choice > 0) { _choice = 0; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+            if (_choice > 0) { _choice -= 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
         } else if (pressed(INPUT_CONFIRM)) {
             if (_choice == 0) go(MENU_SCREEN_NAMING);
             else if (_choice == 1) go_room("room_settings");
+            else if (_choice == 2) go_room("room_practice");
         }
         return;
     }
@@ -337,9 +337,9 @@ void menu::step_first() {
     } else if (pressed(INPUT_RIGHT)) {
         if (_choice == 0) { _choice = 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
     } else if (pressed(INPUT_DOWN)) {
-        if (_choice != 2) { _choice = 2; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+        if (_choice < 3) { _choice = _choice < 2 ? 2 : 3; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
     } else if (pressed(INPUT_UP)) {
-        if (_choice == 2) { _choice = 0; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+        if (_choice >= 2) { _choice = _choice == 3 ? 2 : 0; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
     } else if (pressed(INPUT_CONFIRM)) {
         if (_choice == 0) {
             Player_Load(0);
@@ -347,7 +347,7 @@ void menu::step_first() {
             if (room == std::floor(room) && bw::rt().room_exists(int(room)))
                 bw::rt().room_goto(int(room));
             else
-                message_box("ERROR:\nAttempt to goto an unexisting room " + bw::format_number(room));
+                MessageBox_Show("ERROR:\nAttempt to goto an unexisting room " + bw::format_number(room));
         } else if (_choice == 1) {
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
             _naming_name = name.is_string() && !name.str().empty() ? name.str()
@@ -357,6 +357,8 @@ void menu::step_first() {
             go(MENU_SCREEN_CONFIRM);
         } else if (_choice == 2) {
             go_room("room_settings");
+        } else if (_choice == 3) {
+            go_room("room_practice");
         }
     }
 }
@@ -462,10 +464,7 @@ void menu::on_draw_gui() {
             c.set_halign(bw::gfx::HAlign::centre);
             c.set_valign(bw::gfx::VAlign::bottom);
             // The caption face is twice as fine as the layout's, so its scale 2 is drawn at 1.
-            c.draw_text_ext(*f, 320, 476,
-                            "BRAMBLEWICK - A TALE OF THE UNDERGROUND, BY THE BRAMBLEWICK TEAM 2024\n"
-                            "BRAMBLEWICK ENGINE v0.6.0 BY BRAMBLEWICK-TEAM",
-                            1, 1, 0, kGrey, kGrey, kGrey, kGrey, 1);
+            c.draw_text_ext(*f, 320, 476, bw_start_menu::footer_text(), 1, 1, 0, kGrey, kGrey, kGrey, kGrey, 1);
             c.set_halign(bw::gfx::HAlign::left);
             c.set_valign(bw::gfx::VAlign::top);
         }

@@ -39,6 +39,7 @@ public:
     double _inst_instruction = bw::kNoone, _inst_begin = bw::kNoone, _inst_settings = bw::kNoone;
     double _inst_name = bw::kNoone, _inst_lv = bw::kNoone, _inst_time = bw::kNoone, _inst_room = bw::kNoone;
     double _inst_continue = bw::kNoone, _inst_reset = bw::kNoone;
+    double _inst_practice = bw::kNoone;  // the Practice row below Settings
     double _inst_naming_title = bw::kNoone, _inst_naming_letters = bw::kNoone, _inst_naming_quit = bw::kNoone;
     double _inst_naming_backspace = bw::kNoone, _inst_naming_done = bw::kNoone;
     double _inst_confirm_title = bw::kNoone, _inst_confirm_yes = bw::kNoone, _inst_confirm_no = bw::kNoone;
@@ -72,4 +73,6 @@ std::string format_time(double seconds);
 bool reserved(const std::string& name, std::string& title_key, bool& allowed);
 // The letter at grid index 0..51 (A..Z, a..z).
 char letter(int index);
+// The two credit lines under the first screen, one line each.
+std::string footer_text();
 }  // namespace bw_start_menu

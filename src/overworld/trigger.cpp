@@ -6,6 +6,7 @@
 #include "overworld/char_player.h"
 #include "presentation/bgm.h"
 #include "presentation/console.h"
+#include "presentation/message_box.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -79,7 +80,7 @@ void trigger_warp::on_user(int hook) {
     trigger::on_user(hook);
     if (hook != 0) return;
     if (!bw::rt().room_exists(int(target_room))) {
-        Console_OutputLine("Attempt to warp to non-existing room " + bw::format_number(target_room) + "!");
+        MessageBox_Show("Attempt to warp to non-existing room " + bw::format_number(target_room) + "!");
         return;
     }
     fade_to(fade_in_color, 1, fade_in_time);

@@ -46,7 +46,7 @@ std::string quoted(const std::string& s) {
     return "`" + out + "`";
 }
 
-void sound(const char* name) { bw_core::play_sound(name); }
+void sound(const char* name) { bw::play_sound(name); }
 
 bool dialog_open() { return bw::instance_number<ui_dialog>() > 0; }
 

@@ -2,6 +2,7 @@
 // show nothing until an open dialog box has gone.
 #include "overworld/ui_save.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/box.h"
@@ -13,6 +14,7 @@
 #include "overworld/ui_common.h"
 #include "presentation/lang.h"
 #include "presentation/typer.h"
+#include "presentation/message_box.h"
 #include "runtime/api.h"
 
 BW_REGISTER(ui_save, bw::Instance) {
@@ -32,8 +34,9 @@ BW_REGISTER(ui_box, bw::Instance) {
 namespace {
 constexpr int kInventorySlots = 8, kBoxSlots = 10;
 
+// Minutes and seconds; the frame has room for three digits of minutes.
 std::string play_time(double seconds) {
-    const long s = std::max(0L, std::lround(seconds));
+    const long s = std::lround(std::clamp(seconds, 0.0, 999.0 * 60 + 59));
     const long m = s / 60, r = s % 60;
     return std::to_string(m) + ":" + (r < 10 ? "0" : "") + std::to_string(r);
 }
@@ -53,7 +56,7 @@ void ui_save::build(bool saved) {
         name.is_string() && !name.str().empty() ? TextTyper_Plain(name.str()) : Lang_GetString("ui.save.name.empty");
     _inst_name = bw_ui::typer(140, 140, tint + name_text);
     _inst_lv = bw_ui::typer(294, 140, tint + "LV " + bw::format_number(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_LV, 0).num()));
-    _inst_time = bw_ui::typer(452, 140, tint + play_time(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_TIME, 0).num()));
+    _inst_time = bw_ui::typer(420, 140, tint + play_time(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_TIME, 0).num()));
     _inst_room = bw_ui::typer(140, 180, tint + Player_GetRoomName(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_ROOM, -1).num()));
     if (saved) {
         _inst_save = bw_ui::typer(170, 240, tint + Lang_GetString("ui.save.saved"));
@@ -89,8 +92,11 @@ void ui_save::on_step() {
             }
         } else if (Input_IsPressed(INPUT_CONFIRM)) {
             if (_choice == 0) {
+                if (!Player_Save(0)) {
+                    MessageBox_Show("ERROR:\nThe game could not be saved.");
+                    return;
+                }
                 _state = 1;
-                Player_Save(0);
                 bw_ui::sound("snd_save");
                 drop_all();
                 build(true);

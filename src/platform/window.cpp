@@ -104,6 +104,9 @@ bool Window::open(int w, int h, const char* title, std::string* err) {
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, kGameW / 2, kGameH / 2);
     SDL_GetWindowSize(window_, &win_w_, &win_h_);
+    asked_w_ = w;
+    asked_h_ = h;
+    asked_fullscreen_ = false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail("cannot create a renderer");
@@ -345,6 +348,20 @@ void Window::present(const gfx::Image& frame) {
     SDL_RenderClear(renderer_);
     SDL_RenderCopyF(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+}
+
+void Window::follow_size(int w, int h, bool fullscreen) {
+    if (!window_) return;
+    if (fullscreen != asked_fullscreen_) {
+        set_fullscreen(fullscreen);
+        asked_fullscreen_ = fullscreen;
+        // Back from fullscreen the window takes the size asked for now, whatever it was before.
+        if (!fullscreen) asked_w_ = asked_h_ = 0;
+    }
+    if (fullscreen || (w == asked_w_ && h == asked_h_)) return;
+    set_window_size(w, h);
+    asked_w_ = w;
+    asked_h_ = h;
 }
 
 void Window::set_fullscreen(bool on) {

@@ -45,6 +45,10 @@ public:
     // Shows one frame through a single streaming texture.
     void present(const gfx::Image& frame);
 
+    // Keeps the window at the size the game asks for (w x h: the layout times the window scale):
+    // applied when it changes and again on leaving fullscreen, never while fullscreen.
+    void follow_size(int w, int h, bool fullscreen);
+
     void set_fullscreen(bool on);
     bool is_fullscreen() const;
     void set_window_size(int w, int h);
@@ -85,6 +89,8 @@ private:
     int16_t held_code_[512];  // per SDL scancode: the game key code it holds down, or -1
 
     double next_frame_ = 0;  // performance-counter time the next frame is due; 0 before the first
+    int asked_w_ = 0, asked_h_ = 0;  // the size last applied by follow_size
+    bool asked_fullscreen_ = false;
 };
 
 // SDL keycode -> game key code, -1 for keys the game has no code for.

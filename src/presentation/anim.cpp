@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/angles.h"
 #include "runtime/api.h"
 #include "runtime/scripts.h"
 
@@ -21,7 +22,6 @@ static void kern_anim_fields(bw::FieldList<kern_anim>& f) {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kBackOvershoot = 1.70158;
@@ -89,7 +89,7 @@ double anim_curve(double tween_v, double ease_v, double t, double b, double c, d
     case ANIM_TWEEN_SINE:
         if (in) return -c * std::cos(u * kHalfPi) + c + b;
         if (out) return c * std::sin(u * kHalfPi) + b;
-        return -c / 2 * (std::cos(kPi * u) - 1) + b;
+        return -c / 2 * (std::cos(bw::kPi * u) - 1) + b;
     case ANIM_TWEEN_QUAD:
         if (in) return c * u * u + b;
         if (out) return -c * u * (u - 2) + b;

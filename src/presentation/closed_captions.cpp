@@ -6,6 +6,7 @@
 
 #include "gfx/canvas.h"
 #include "presentation/screen_services.h"
+#include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/scripts.h"
@@ -41,7 +42,7 @@ void closed_captions::on_create() {
 
 void closed_captions::on_step() {
     // 1. New captions.
-    const bw::ObjectType* tt = bw::TypeRegistry::get().find("text_typer");
+    const bw::ObjectType* tt = bw::TypeRegistry::get().find(bw::type_id<text_typer>());
     while (!_queue_text.empty()) {
         const std::string text = _queue_text.front();
         const double duration = _queue_duration.front();

@@ -7,7 +7,14 @@
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kBattleType("battle");
+const bw::TypeName kCharPlayerType("char_player");
+}  // namespace
 
 // The queue outlives rooms; entries keep their kind so a non-text page can show as empty.
 std::unique_ptr<std::deque<bw::value>> _dialog_queue;
@@ -45,17 +52,15 @@ int Dialog_Clear() {
 }
 
 namespace {
-using bw::type_named;
-
 bw::Instance* player() {
-    int t = type_named("char_player");
+    int t = kCharPlayerType.id();
     return t >= 0 ? bw::rt().nth(t, 0) : nullptr;
 }
 }  // namespace
 
 int Dialog_Start() {
     if (bw::instance_number<ui_dialog>() > 0) return 0;
-    if (int b = type_named("battle"); b >= 0 && bw::instance_number(b) > 0) return 0;
+    if (int b = kBattleType.id(); b >= 0 && bw::instance_number(b) > 0) return 0;
     bw::instance_create<ui_dialog>(0, 0, -100);
     return 1;
 }

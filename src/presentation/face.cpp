@@ -2,6 +2,12 @@
 
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kFaceVeskType("face_vesk");
+}  // namespace
 
 BW_REGISTER(face, bw::Instance) {
     f.add("face_id", &face::face_id).add("emotion", &face::emotion).add("gui", &face::gui);
@@ -54,7 +60,7 @@ int Face_GetType(double type) {
     if (type == 0) return bw::type_id<face_plain>();
     if (type == 1) {
         // The boss portrait lives with the boss; until its type exists the plain face stands in.
-        if (const bw::ObjectType* t = bw::TypeRegistry::get().find("face_vesk")) return t->id;
+        if (const bw::ObjectType* t = bw::TypeRegistry::get().find(kFaceVeskType.id())) return t->id;
         return bw::type_id<face_plain>();
     }
     return -1;

@@ -422,6 +422,15 @@ std::string Lang_GetString(const std::string& key, const std::string& def) {
     return it == _kern_lang_string->end() ? def : it->second;
 }
 
+std::vector<std::string> Lang_GetList(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (;;) {
+        const std::string key = prefix + "." + std::to_string(out.size());
+        if (!Lang_IsStringExists(key)) return out;
+        out.push_back(Lang_GetString(key));
+    }
+}
+
 namespace {
 // A default must be -1 or a live asset; anything else would hand the caller a dangling id.
 int checked_default(double def, bool live) { return def == -1 || !live ? -1 : int(def); }

@@ -27,6 +27,8 @@ std::string Lang_GetName(double id, const std::string& def = "");
 int Lang_GetNumber();
 std::string Lang_GetInfo(const bw::value& lang, const std::string& key, const std::string& def = "");
 std::string Lang_GetString(const std::string& key, const std::string& def = "");
+// The texts under "<prefix>.0", "<prefix>.1", ... up to the first key that is missing.
+std::vector<std::string> Lang_GetList(const std::string& prefix);
 int Lang_GetSprite(const std::string& key, double def = -1);
 int Lang_GetFont(const std::string& key, double def = -1);
 

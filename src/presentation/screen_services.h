@@ -85,7 +85,7 @@ public:
     void on_draw() override {}
 };
 
-// A fading blurred copy of the game image over everything.
+// A fading blurred copy of the game image over everything; only the newest one is kept.
 class BLUR_SHADER : public bw::Instance {
 public:
     double var_blur_amount = 0.8;
@@ -94,11 +94,14 @@ public:
     void on_create() override;
     void on_alarm(int timer) override;
     void on_draw() override {}
-    void on_draw_gui() override;
+    void on_draw_end() override;  // blurs the world layer's picture
+    void on_draw_gui() override;  // shows it over the interface layer
     void on_cleanup() override;
 
 private:
     bw::gfx::Image surface_;  // the intermediate pass
+    bw::gfx::Image out_;      // this frame's blur
+    bool ready_ = false;
 };
 
 // Room markers; each acts one frame after the room starts, after the camera's reset.

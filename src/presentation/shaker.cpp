@@ -1,5 +1,6 @@
 // The field shaker, the camera jolt and the full-screen blur it brings.
 #include <array>
+#include <vector>
 
 #include "gfx/blur.h"
 #include "gfx/canvas.h"
@@ -69,8 +70,15 @@ void camera_shaker::on_step() {
     }
 }
 
+// One blur at a time: a new jolt's blur takes over from the one on screen, which would lie hidden
+// under it anyway, as each blur covers the whole screen.
 void BLUR_SHADER::on_create() {
     depth = -100000;
+    std::vector<bw::Instance*> older;
+    bw::with_each<BLUR_SHADER>([&](BLUR_SHADER* b) {
+        if (b != this) older.push_back(b);
+    });
+    for (bw::Instance* b : older) bw::instance_destroy(b);
     bw::rt().canvas().set_colour(0xFFFFFF);
     Anim_New(id, "var_blur_amount", 2 /* quad */, 1 /* out */, 2, -2, 30);
     alarm[0] = 30;
@@ -80,14 +88,26 @@ void BLUR_SHADER::on_alarm(int timer) {
     if (timer == 0) bw::instance_destroy(this);
 }
 
-void BLUR_SHADER::on_draw_gui() {
-    bw::gfx::Image& game = bw::rt().game_image();
+// The blur is of the game image as the world layer left it (this is the last world handler to
+// run, at the lowest depth), so nothing of the interface layer is blurred into it.
+void BLUR_SHADER::on_draw_end() {
+    const bw::gfx::Image& game = bw::rt().game_image();
     if (game.empty()) return;
-    if (surface_.w != game.w || surface_.h != game.h) surface_ = bw::gfx::Image(game.w, game.h);
+    if (surface_.w != game.w || surface_.h != game.h) {
+        surface_ = bw::gfx::Image(game.w, game.h);
+        out_ = bw::gfx::Image(game.w, game.h);
+    }
     bw::gfx::blur_horizontal(game, surface_, var_blur_amount);
-    bw::gfx::Image out(game.w, game.h);
-    bw::gfx::blur_vertical(surface_, out, var_blur_amount);
-    bw::rt().canvas().draw_image(out, 0, 0);
+    bw::gfx::blur_vertical(surface_, out_, var_blur_amount);
+    ready_ = true;
 }
 
-void BLUR_SHADER::on_cleanup() { surface_ = bw::gfx::Image(); }
+void BLUR_SHADER::on_draw_gui() {
+    if (ready_) bw::rt().canvas().draw_image(out_, 0, 0);
+    ready_ = false;
+}
+
+void BLUR_SHADER::on_cleanup() {
+    surface_ = bw::gfx::Image();
+    out_ = bw::gfx::Image();
+}

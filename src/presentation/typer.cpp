@@ -2,20 +2,24 @@
 
 #include <cmath>
 
-#include "core/flag.h"
-#include "core/input_map.h"
-#include "core/macros.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/console.h"
 #include "presentation/face.h"
 #include "presentation/glyph.h"
 #include "presentation/typer_fonts.h"
+#include "presentation/ui_input.h"
 #include "presentation/voice.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kCharType("char");
+}  // namespace
 
 BW_REGISTER(text_typer, bw::Instance) {
     f.add("text", &text_typer::text).add("width", &text_typer::width).add("height", &text_typer::height);
@@ -39,7 +43,7 @@ namespace {
 
 constexpr long kWorkPerFrame = 20000;
 
-bool pressed(int input) { return Input_IsPressed(input); }
+bool pressed(int input) { return ui_input::pressed(input); }
 
 // Reads one UTF-8 character starting at byte `i`; returns its length (at least 1).
 size_t char_len(const std::string& s, size_t i) {
@@ -121,7 +125,7 @@ void text_typer::on_end_step() {
         }
         if (pressed(INPUT_CONFIRM)) {
             if (!_choice_macro.empty()) _map_macro[_choice_macro] = _choice;
-            Flag_Set(FLAG_TYPE_TEMP, FLAG_TEMP_TEXT_TYPER_CHOICE, _choice);
+            ui_input::choice_made(int(_choice));
             _choice = -1;
             bw::rt().mixer().play(bw::rt().mixer().sound_id("snd_menu_confirm"));
         }
@@ -139,7 +143,7 @@ void text_typer::on_end_step() {
     if (_face_linked != -1)
         bw::with_each<face>([&](face* f) { if (f->face_id == _face_linked) f->talking = talking; });
     if (_char_linked != -1)
-        if (const bw::ObjectType* t = bw::TypeRegistry::get().find("char"))
+        if (const bw::ObjectType* t = bw::TypeRegistry::get().find(kCharType.id()))
             bw::rt().each(t->id, [&](bw::Instance* c) {
                 bw::value id;
                 if (c->get_field("char_id", id) && id.num() == _char_linked) c->set_field("talking", talking);
@@ -284,7 +288,6 @@ void text_typer::insert_text(const std::string& s) {
     text.insert(p, s);
 }
 
-double text_typer::space_w(int slot_font) const { return TyperFonts_SpaceWidth(slot_font); }
 
 void text_typer::place_char() {
     const TyperFontGroup g = TyperFonts_Group(int(_font));
@@ -345,7 +348,9 @@ void text_typer::place_char() {
     }
     double adv = 0;
     if (spr) adv = spr->width;
-    else if (font && cp != 0) adv = font->advance(cp == U'\u3000' ? U' ' : cp);
+    // An ideographic space typed as itself (space skipping off) keeps its own full width; the
+    // skipping path hands it over as an ordinary space.
+    else if (font && cp != 0) adv = font->advance(cp);
     _char_x += (adv + fs.space_x + _space_x) * fs.scale_x * _scale_x;
     if (_char_x > width) width = _char_x;
 }

@@ -83,7 +83,6 @@ private:
     void turn();
     void parse_command();
     void draw_marker();
-    double space_w(int slot_font) const;
     long work_ = 0;  // stream steps left this frame; bounds one frame's work on runaway markup
     // The overrides as last applied and how many glyphs have them, so a frame touches only new
     // glyphs unless an override changed.

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/world.h"
+#include "presentation/colour_names.h"
 #include "presentation/face.h"
 #include "presentation/glyph.h"
 #include "presentation/typer.h"
@@ -13,7 +13,15 @@
 #include "presentation/voice.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Types known here by name (registered in other files or layers above), checked at start-up.
+namespace {
+const bw::TypeName kCharPlayerType("char_player");
+const bw::TypeName kCharType("char");
+const bw::TypeName kVeskHeadType("vesk_head");
+}  // namespace
 
 namespace {
 
@@ -45,12 +53,12 @@ void set_colours(const Args& a, Colour4& c) {
 }
 
 // Every instance of the named type (and its descendants), if that type exists.
-template <class F> void each_named(const char* type, F&& f) {
-    if (const bw::ObjectType* t = bw::TypeRegistry::get().find(type)) bw::rt().each(t->id, f);
+template <class F> void each_named(const bw::TypeName& type, F&& f) {
+    if (const int t = type.id(); t != bw::kNone) bw::rt().each(t, f);
 }
 
 template <class F> void each_char(double id, F&& f) {
-    each_named("char", [&](bw::Instance* c) {
+    each_named(kCharType, [&](bw::Instance* c) {
         bw::value v;
         if (c->get_field("char_id", v) && v.num() == id) f(c);
     });
@@ -283,11 +291,11 @@ const std::unordered_map<std::string, Cmd>& commands() {
          }},
         {"char_player_moveable", [](text_typer&, const Args& a) {
              double v;
-             if (flag(a, v)) each_named("char_player", [&](bw::Instance* c) { c->set_field("moveable", v); });
+             if (flag(a, v)) each_named(kCharPlayerType, [&](bw::Instance* c) { c->set_field("moveable", v); });
          }},
         {"vesk", [](text_typer&, const Args& a) {
              double v;
-             if (number(a, v)) each_named("vesk_head", [&](bw::Instance* h) { h->image_index = v; });
+             if (number(a, v)) each_named(kVeskHeadType, [&](bw::Instance* h) { h->image_index = v; });
          }},
         // Media and scripts.
         {"sound", [](text_typer&, const Args& a) {

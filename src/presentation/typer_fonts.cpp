@@ -12,18 +12,22 @@
 
 namespace {
 
-// The six faces. Unifont is the one shipped face that covers both Latin and CJK as true pixel
-// art, so every resource is drawn from it; the closing title line gets it at double size.
-// Unifont's CJK glyphs fill all 16 rows, so the faces that set line height for CJK text get
-// a few rows of leading; the Latin face keeps its own.
-struct FontRes { const char* name; const char* file; int px; int leading; };
+// The six faces. Dialog and menus (A, B) are Unifont, the one shipped face that covers Latin and
+// CJK as true pixel art. The others have faces of their own, so the texts they are for read
+// apart: the boss's narration a brush script (AR PL UKai), the closing title line the same at
+// double size, the overworld scene a bitmap Song (WenQuanYi), the system message a monospaced
+// Hei (WenQuanYi Zen Hei Mono). Their CJK advances match Unifont's and their leading is set so
+// every face keeps Unifont's line pitch (19 px, 32 px for the title), so boxes laid out for one fit all.
+// The brush face's letters lean left of the pen; they are kept after it so that a line's first
+// letter stays inside the box it is typed at.
+struct FontRes { const char* name; const char* file; int face; int px; bool mono; int leading; bool after_pen; };
 constexpr FontRes kRes[6] = {
-    {"fnt_typer_latin", "fonts/unifont.otf", 16, 0},   // A: Latin dialog
-    {"fnt_typer_wide", "fonts/unifont.otf", 16, 3},    // B: CJK
-    {"fnt_typer_narrate", "fonts/unifont.otf", 16, 3}, // C: boss narration in battle
-    {"fnt_typer_title", "fonts/unifont.otf", 32, 0},   // D: closing title line
-    {"fnt_typer_scene", "fonts/unifont.otf", 16, 3},   // E: overworld boss scene
-    {"fnt_typer_system", "fonts/unifont.otf", 16, 3},  // F: system message
+    {"fnt_typer_latin", "fonts/unifont.otf", 0, 16, true, 0, false},         // A: Latin dialog
+    {"fnt_typer_wide", "fonts/unifont.otf", 0, 16, true, 3, false},          // B: CJK
+    {"fnt_typer_narrate", "fonts/ukai.ttc", 0, 16, false, 1, true},          // C: boss narration in battle
+    {"fnt_typer_title", "fonts/ukai.ttc", 0, 32, false, -4, true},           // D: closing title line
+    {"fnt_typer_scene", "fonts/wenquanyi_12pt.pcf", 0, 16, true, 1, false},  // E: overworld boss scene
+    {"fnt_typer_system", "fonts/wqy-zenhei.ttc", 1, 16, true, -3, false},    // F: system message
 };
 
 int resource(int r) {
@@ -31,13 +35,14 @@ int resource(int r) {
     int id = a.font_id(kRes[r].name);
     if (id >= 0 && a.font(id)) return id;
     // Faces of the same file and size share one font object and so one glyph cache.
-    static std::map<std::tuple<std::string, int, int>, std::weak_ptr<bw::gfx::Font>> loaded;
-    auto key = std::make_tuple(std::string(kRes[r].file), kRes[r].px, kRes[r].leading);
+    static std::map<std::tuple<std::string, int, int, int>, std::weak_ptr<bw::gfx::Font>> loaded;
+    auto key = std::make_tuple(std::string(kRes[r].file), kRes[r].face, kRes[r].px, kRes[r].leading);
     std::shared_ptr<bw::gfx::Font> f = loaded[key].lock();
     if (!f) {
         f = std::make_shared<bw::gfx::Font>();
-        if (!f->load_file(bw::resolve_read(kRes[r].file), kRes[r].px, true)) f->make_placeholder();
+        if (!f->load_file(bw::resolve_read(kRes[r].file), kRes[r].px, kRes[r].mono, kRes[r].face)) f->make_placeholder();
         f->add_leading(kRes[r].leading);
+        if (kRes[r].after_pen) f->keep_ink_after_pen();
         loaded[key] = f;
     }
     return a.add_font(f, kRes[r].name);

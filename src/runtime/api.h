@@ -23,6 +23,13 @@ inline bool instance_exists(int id_or_type) {
     return id_or_type >= kFirstInstanceId ? rt().find(id_or_type) != nullptr : rt().count(id_or_type) > 0;
 }
 inline int instance_number(int type) { return rt().count(type); }
+
+// Plays the sound of that name: its handle, or -1 (and nothing) when the bank has no such sound.
+inline int play_sound(std::string_view name, bool loop = false) {
+    audio::Mixer& m = rt().mixer();
+    const int id = m.sound_id(name);
+    return id >= 0 ? m.play(id, 0, loop) : -1;
+}
 template <class T> int instance_number() { return rt().count(type_id<T>()); }
 template <class T> T* instance_first() { return static_cast<T*>(rt().nth(type_id<T>(), 0)); }
 template <class T, class F> void with_each(F&& f) { rt().each(type_id<T>(), [&](Instance* i) { f(static_cast<T*>(i)); }); }

@@ -8,6 +8,7 @@ Assets& Assets::get() {
 }
 
 int Assets::add_sprite(gfx::Sprite s, int want_id) {
+    ++generation_;
     int id = want_id;
     if (id < 0 || sprites_.count(id)) {
         while (sprites_.count(next_sprite_) || reserved_.count(next_sprite_)) ++next_sprite_;
@@ -37,6 +38,7 @@ int Assets::sprite_id(std::string_view name) const {
 bool Assets::delete_sprite(int id) {
     auto it = sprites_.find(id);
     if (it == sprites_.end()) return false;
+    ++generation_;
     auto n = sprite_names_.find(it->second.name);
     if (n != sprite_names_.end() && n->second == id) sprite_names_.erase(n);
     sprites_.erase(it);
@@ -68,6 +70,7 @@ bool Assets::delete_font(int id) {
 }
 
 void Assets::clear() {
+    ++generation_;
     sprites_.clear(); sprite_names_.clear(); reserved_.clear(); next_sprite_ = 0;
     fonts_.clear(); font_names_.clear(); next_font_ = 0;
 }

@@ -33,8 +33,11 @@ public:
     bool delete_font(int id);
 
     void clear();
+    // Grows whenever the sprite table changes: a sprite id or pointer kept from an older one is stale.
+    unsigned generation() const { return generation_; }
 
 private:
+    unsigned generation_ = 1;
     std::unordered_map<int, gfx::Sprite> sprites_;
     std::unordered_set<int> reserved_;
     NameMap<int> sprite_names_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/angles.h"
 #include "runtime/assets.h"
 #include "runtime/runtime.h"
 
@@ -10,7 +11,6 @@ namespace bw {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The mask in world space: the sprite box corners under scale and rotation, plus the
 // inverse transform for precise masks.
@@ -41,7 +41,7 @@ Shape shape_of(const Instance& i) {
     }
     const gfx::Sprite& s = *sh.spr;
     sh.xs = i.image_xscale; sh.ys = i.image_yscale;
-    double a = i.image_angle * kPi / 180.0;
+    double a = deg_to_rad(i.image_angle);
     sh.c = std::cos(a); sh.s = std::sin(a);
     // Box edges in sprite-local pixels relative to the origin; right/bottom edges are inclusive pixels.
     double l = s.bbox_left - s.xorigin, r = s.bbox_right + 1 - s.xorigin;

@@ -1,4 +1,5 @@
 #include "runtime/object.h"
+#include "runtime/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace bw {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // FNV-1a folded into 1..99999: below the instance id space, never 0 (0 reads as an empty slot).
 int stable_id(const std::string& name) {
@@ -199,15 +199,13 @@ bool TypeRegistry::is_family(int type, int base) const {
 void Instance::update_polar() {
     speed_ = std::hypot(hspeed_, vspeed_);
     if (hspeed_ != 0 || vspeed_ != 0) {
-        double d = std::atan2(-vspeed_, hspeed_) * 180.0 / kPi;
-        if (d < 0) d += 360.0;
-        direction_ = d;
+        direction_ = point_direction(0, 0, hspeed_, vspeed_);
     }
 }
 
 void Instance::set_speed(double s) {
     speed_ = s;
-    double r = direction_ * kPi / 180.0;
+    double r = deg_to_rad(direction_);
     hspeed_ = s * std::cos(r);
     vspeed_ = -s * std::sin(r);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/canvas.h"
+#include "runtime/angles.h"
 #include "runtime/assets.h"
 #include "runtime/collision.h"
 #include "runtime/scripts.h"
@@ -314,7 +315,7 @@ void Runtime::key_release(int key) { virtual_.push_back({InputKind::KeyUp, key})
 
 void Runtime::move(Instance& i) {
     if (i.gravity != 0) {
-        double r = i.gravity_direction * 3.14159265358979323846 / 180.0;
+        double r = deg_to_rad(i.gravity_direction);
         i.set_hspeed(i.hspeed_ + i.gravity * std::cos(r));
         i.set_vspeed(i.vspeed_ - i.gravity * std::sin(r));
     }
@@ -364,7 +365,7 @@ void Runtime::step_phase() {
     });
 }
 
-void Runtime::draw_phase() {
+void Runtime::draw_phase(bool raster) {
     // Higher depth first, creation order among equals: a stable order from an in-place sort, so a
     // frame allocates nothing once the lists have grown.
     std::vector<DrawKey>& keys = draw_keys_;
@@ -381,7 +382,8 @@ void Runtime::draw_phase() {
         for (Instance* i : order)
             if (i->alive()) (i->*h)();
     };
-    game_image_.clear(0xFF000000u);
+    gfx::set_rasterising(raster);
+    if (raster) game_image_.clear(0xFF000000u);
     while (canvas_->pop_target()) {}
     canvas_->reset_state();
     canvas_->set_view(view.x, view.y, view.w, view.h, view.angle, view.mirror_x, view.mirror_y);
@@ -392,6 +394,7 @@ void Runtime::draw_phase() {
     canvas_->reset_state();
     canvas_->set_identity();
     run(&Instance::on_draw_gui);
+    gfx::set_rasterising(true);
 }
 
 void Runtime::run_frame(const std::vector<InputEvent>& events) {
@@ -404,11 +407,17 @@ void Runtime::run_frame(const std::vector<InputEvent>& events) {
     for (const InputEvent& e : virtual_) input_.apply(e);
     virtual_.clear();
     for (const InputEvent& e : events) input_.apply(e);
+    if (modal_) {
+        modal_->modal_frame();
+        last_cost_ = {ms_since(t0), 0};
+        return;
+    }
     draw_enabled_ = true;
     step_phase();
     last_cost_.step_ms = ms_since(t0);
     auto t1 = clock::now();
-    if (draw_enabled_) draw_phase();
+    last_cost_.rasterised = draw_enabled_ && rasterise_;
+    draw_phase(last_cost_.rasterised);
     last_cost_.draw_ms = ms_since(t1);
     auto t2 = clock::now();
     if (pending_ != Pending::None) apply_pending();

@@ -39,7 +39,18 @@ struct View {
     bool mirror_x = false, mirror_y = false;
 };
 
-struct FrameCost { double step_ms = 0, draw_ms = 0; };
+struct FrameCost {
+    double step_ms = 0, draw_ms = 0;
+    bool rasterised = false;  // false: draw handlers ran, but no pixel was touched
+};
+
+// A modal overlay. While one is set, a frame reads input and runs only the overlay: no handler of
+// the game runs and nothing else is drawn, so the game stands still under it until it unsets itself.
+class Modal {
+public:
+    virtual ~Modal() = default;
+    virtual void modal_frame() = 0;
+};
 
 class Runtime {
 public:
@@ -124,11 +135,20 @@ public:
     double game_speed() const { return game_speed_; }
     void set_game_speed(double fps) { if (fps > 0) game_speed_ = fps; }
     long long frame() const { return frame_; }  // frames run so far; the current one while running
+    // Frame skip: a frame with drawing disabled runs every draw handler without rasterising,
+    // so what draw handlers do to the game stays the same; the picture keeps the last drawn frame.
     void set_draw_enabled(bool on) { draw_enabled_ = on; }
+    // Backends that need no picture of the coming frames (headless, no screenshot) switch
+    // rasterising off the same way; the default is on.
+    void set_rasterise(bool on) { rasterise_ = on; }
     bool draw_enabled() const { return draw_enabled_; }
     double fps_measured() const { return fps_measured_; }
     void set_fps_measured(double f) { fps_measured_ = f; }
     FrameCost last_cost() const { return last_cost_; }
+
+    // The modal overlay, or null; it takes effect from the next frame.
+    void set_modal(Modal* m) { modal_ = m; }
+    Modal* modal() const { return modal_; }
 
     // Input.
     const InputState& input() const { return input_; }
@@ -144,7 +164,8 @@ public:
     void set_present_image(const gfx::Image* img) { present_ = img; }
     bool fullscreen = false;
     bool fullscreen_changed = false;  // backends apply and clear it
-    int window_w = 640, window_h = 480;
+    int window_w = 640, window_h = 480;  // the layout's window size (960 x 540 with the border)
+    int window_scale = 1;                 // the window is window_w x window_h times this
 
     // Sound: one mixer for the run; the backend pulls from it (or advances it when silent).
     audio::Mixer& mixer() { return mixer_; }
@@ -160,7 +181,7 @@ private:
     void apply_pending();
     void compact();
     void step_phase();
-    void draw_phase();
+    void draw_phase(bool raster);
     void move(Instance& i);
     const std::vector<int>* family_of(int type) const;
     // The live instances of a family in creation order, into `out` (cleared first).
@@ -186,6 +207,7 @@ private:
     std::unordered_map<int, std::vector<Instance*>> by_type_;
     std::unordered_map<int, Instance*> by_id_;
     std::unordered_map<int, std::vector<std::unique_ptr<Instance>>> kept_;
+    Modal* modal_ = nullptr;
     std::vector<RoomDef> rooms_;
     std::unordered_map<int, bool> persistent_;
     int room_ = kNone;
@@ -197,6 +219,7 @@ private:
     bool ended_ = false;
     bool started_ = false;
     bool draw_enabled_ = true;
+    bool rasterise_ = true;
     double game_speed_ = 60;
     double fps_measured_ = 60;
     long long frame_ = 0;

@@ -22,6 +22,15 @@ Sound make(const std::string& text, std::vector<std::string>* warnings = nullptr
 float peak(const Sound& s) {
     float p = 0;
     for (float x : s.samples) p = std::max(p, std::fabs(x));
+    if (s.stream) {  // music plays from a stream: read it through
+        auto r = s.stream->open();
+        std::vector<float> buf(4096 * size_t(s.channels));
+        for (int64_t at = 0; at < s.frames(); at += 4096) {
+            const int n = int(std::min<int64_t>(4096, s.frames() - at));
+            r->read(at, n, buf.data());
+            for (int i = 0; i < n * s.channels; ++i) p = std::max(p, std::fabs(buf[size_t(i)]));
+        }
+    }
     return p;
 }
 

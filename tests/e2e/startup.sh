@@ -36,4 +36,13 @@ grep -q 'line 1' <<<"$err" || fail "bad input message should name the line: $err
 "$bin" --headless --frames 30 --seed 7 --workdir "$tmp/s1" --screenshot "30:$tmp/a.png" || fail "shot 1"
 "$bin" --headless --frames 30 --seed 7 --workdir "$tmp/s2" --screenshot "30:$tmp/b.png" || fail "shot 2"
 cmp -s "$tmp/a.png" "$tmp/b.png" || fail "screenshots differ"
+# A sprite the code refers to but the install lacks stops the start with its name.
+mkdir -p "$tmp/game"
+cp "$bin" "$tmp/game/" && cp -r "$(dirname "$bin")/assets" "$tmp/game/assets"
+for d in locale fonts; do ln -s "$(cd "$(dirname "$bin")" && pwd)/$d" "$tmp/game/$d"; done
+rm "$tmp/game/assets/sprites/spr_gameover.txt"
+err=$("$tmp/game/$(basename "$bin")" --headless --frames 5 --workdir "$tmp/d4" 2>&1 >/dev/null); code=$?
+[ $code -ne 0 ] || fail "a missing sprite should stop the start"
+grep -q 'sprite spr_gameover' <<<"$err" || fail "the start-up error should name the sprite: $err"
+
 echo "startup e2e ok"

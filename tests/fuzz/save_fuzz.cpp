@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "boss/globals.h"
-#include "boss/logo.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "fuzz_game.h"
 #include "gfx/font.h"
@@ -31,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         "./bramblewick_engine./flag/0/static", "./bramblewick_engine./flag/0/info"};
     const std::string path = files[data[0] % 6];
     if (!bw::write_file_atomic(path, std::string(reinterpret_cast<const char*>(data + 1), size - 1))) return 0;
-    Logo_LoadSaves();
+    Dravik_LoadSaves();
     if (!whole_in(die, 0, kCounterMax) || !whole_in(f2, 0, kCounterMax) || !whole_in(nd, 0, 2) ||
         !whole_in(QTEindex, 0, 1) || !whole_in(nd0, 0, 1) || !whole_in(nd1, 0, 1) || !whole_in(nd2, 0, 1))
         std::abort();

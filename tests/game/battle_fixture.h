@@ -12,7 +12,7 @@
 #include "battle/battle.h"
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/macros.h"
 #include "core/player.h"

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "battle/battle_board.h"
+#include "battle/battle.h"
 #include "battle/battle_soul.h"
 #include "core/world.h"
 #include "gfx/canvas.h"
+#include "runtime/assets.h"
 #include "runtime/collision.h"
 
 namespace {
@@ -109,6 +111,51 @@ TEST_F(BoardTest, SurfaceShowsOnlyInsideTheArena) {
     board->angle = 45;
     frame();
     EXPECT_EQ(bw::rt().game_image().at(20, 320) & 0xFFFFFFu, 0x0000FFu);
+}
+
+// The masked panel: drawn just above the board, so the soul (and anything drawn later) stays on
+// top; inside the arena its opaque pixels replace the screen, mixed by its opacity below 1.
+TEST_F(BoardTest, MaskedPanelLiesUnderTheSoulAndShowsTheArenaThroughByItsOpacity) {
+    battle_probe::load_art({"spr_battle_soul_red", "spr_fk"});
+    Battle_SetState(BATTLE_STATE_TURN);
+    Battle_SetTurnTime(-1);
+    battle_soul* soul = Battle_Soul();
+    ASSERT_NE(soul, nullptr);
+    soul->sprite_index = bw::Assets::get().sprite_id("spr_battle_soul_red");
+    soul->x = 320;
+    soul->y = 320;
+    auto soul_pixels = [] {
+        const bw::gfx::Image& img = bw::rt().game_image();
+        int n = 0;
+        for (int y = 310; y < 330; ++y)
+            for (int x = 310; x < 330; ++x) n += (img.at(x, y) & 0xFFFFFFu) == 0x0000FFu;
+        return n;
+    };
+    frame();
+    const int alone = soul_pixels();
+    ASSERT_GT(alone, 100);
+
+    battle_board_fk* p = bw::instance_create<battle_board_fk>(320, 320);
+    p->sprite_index = bw::Assets::get().sprite_id("spr_fk");
+    p->image_xscale = p->image_yscale = 6;  // a 60 x 60 white slab over the soul
+    struct Case { double depth; const char* why; };
+    for (const Case& c : {Case{-620, "its own depth"}, Case{-100, "a depth under the board"}}) {
+        SCOPED_TRACE(c.why);
+        p->depth = c.depth;
+        frame();
+        EXPECT_EQ(soul_pixels(), alone);
+        EXPECT_EQ(bw::rt().game_image().at(296, 320) & 0xFFFFFFu, 0xFFFFFFu);  // the slab beside the soul
+    }
+
+    // Half transparent over red drawn into the board: the red shows through by half.
+    bw::instance_create<surface_painter>(0, 0, -500);
+    p->x = 35;
+    p->image_alpha = 0.5;
+    frame();
+    const bw::gfx::Image& img = bw::rt().game_image();
+    EXPECT_EQ(img.at(45, 320) & 0xFFFFFFu, 0x8080FFu);  // white over red at 0.5
+    EXPECT_EQ(img.at(20, 320) & 0xFFFFFFu, 0u);         // outside the arena's frame: no panel, no red
+    EXPECT_EQ(img.at(34, 320) & 0xFFFFFFu, 0xFFFFFFu);  // on the frame: white over white
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include "battle/battle.h"
 #include "boss/battle_vesk.h"
-#include "boss/globals.h"
 #include "boss/vesk_body.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/item.h"
 #include "core/macros.h"

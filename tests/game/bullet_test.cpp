@@ -3,16 +3,38 @@
 
 #include "battle_fixture.h"
 
+#include <functional>
+
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
+#include "boss/effects.h"
+#include "core/game_settings.h"
 
 BW_REGISTER(test_quiet_enemy, battle_enemy) {}
 
 namespace {
 
+// Runs `make` once, in its step: after the soul has stepped and with no bullet at the frame's start.
+class bullet_maker : public bw::Instance {
+public:
+    static std::function<void()>& make() {
+        static std::function<void()> f;
+        return f;
+    }
+    void on_step() override {
+        if (make()) make()();
+        make() = nullptr;
+    }
+};
+const bool maker_registered = bw::register_type<bullet_maker, bw::Instance>("test_bullet_maker", nullptr);
+
 class BulletTest : public bwtest::ArenaTest {
 protected:
     BulletTest() : ArenaTest("bullet") {}
+    void SetUp() override {
+        bwtest::load_sprites({"spr_bone"});
+        ArenaTest::SetUp();
+    }
 };
 
 TEST_F(BulletTest, BoneColoursDecideWhetherAContactHurts) {
@@ -36,6 +58,50 @@ TEST_F(BulletTest, BoneColoursDecideWhetherAContactHurts) {
         if (c.moving) frame({{bw::InputKind::KeyDown, bw::vk::right}});
         else frame();
         EXPECT_EQ(hp() < before, c.hurts) << "mode " << c.mode << (c.moving ? " moving" : " still");
+        bw::instance_destroy_all(bw::type_id<battle_bullet>());
+        if (c.moving) frame({{bw::InputKind::KeyUp, bw::vk::right}});
+    }
+}
+
+// The soul's movement is measured from where it stood when the frame began, also for a bone made
+// in the middle of a frame that began without any bullet (framework bones and the boss's own).
+TEST_F(BulletTest, ABoneMadeMidFrameSeesWhetherTheSoulMoved) {
+    struct Case {
+        bool boss;
+        int colour;
+        bool moving;
+        bool hurts;
+    };
+    const Case cases[] = {
+        {false, BATTLE_BONE_MODE_BLUE, true, true},    {false, BATTLE_BONE_MODE_BLUE, false, false},
+        {false, BATTLE_BONE_MODE_ORANGE, true, false}, {false, BATTLE_BONE_MODE_ORANGE, false, true},
+        {true, VESK_BONE_BLUE, true, true},            {true, VESK_BONE_BLUE, false, false},
+        {true, VESK_BONE_ORANGE, true, false},         {true, VESK_BONE_ORANGE, false, true},
+    };
+    enter_turn();
+    bw::instance_create<bullet_maker>(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.boss ? "boss" : "framework") << " colour " << c.colour
+                                        << (c.moving ? " moving" : " still"));
+        _inv = 0;
+        place_soul(320, 320);
+        bullet_maker::make() = [&c] {
+            if (!c.boss) {
+                Battle_MakeBoneH(260, 320, 120, 0, 0, 0, c.colour, 0, 1);
+                return;
+            }
+            auto* b = bw::instance_create<vesk_bone>(320, 320, -500);
+            b->mode2 = c.colour;
+            b->image_yscale = 4;
+        };
+        ASSERT_EQ(bw::instance_number<battle_bullet>(), 0);
+        const double before = hp();
+        // The boss bone tests contact in the step after it is made, the framework bone in its first draw.
+        for (int f = 0; f < 2; ++f) {
+            if (c.moving) frame({{bw::InputKind::KeyDown, bw::vk::right}});
+            else frame();
+        }
+        EXPECT_EQ(hp() < before, c.hurts);
         bw::instance_destroy_all(bw::type_id<battle_bullet>());
         if (c.moving) frame({{bw::InputKind::KeyUp, bw::vk::right}});
     }
@@ -125,6 +191,30 @@ TEST_F(BulletTest, BonesLeaveTheRoomOrTheTurn) {
     EXPECT_EQ(bw::instance_number<battle_bonewall_down>(), 1);  // walls outlive turns
 }
 
+// A bone goes when its body has left the room, not its origin: the origin is one end.
+TEST_F(BulletTest, ABoneStaysWhileAnyOfItsBodyIsInTheRoom) {
+    struct Case {
+        bool horizontal;
+        double x, y, direction;
+        int origin_out, body_out;  // frames at 4 px until each has left
+    };
+    const Case cases[] = {
+        {true, 10, 320, 180, 3, 56},  // 200 long, moving left: its right end leaves last
+        {false, 320, 10, 90, 3, 57},  // 200 long, moving up: its bottom end leaves last
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.horizontal ? "horizontal" : "vertical");
+        if (c.horizontal) Battle_MakeBoneH(c.x, c.y, 200, c.direction, 4, 0, 0, 0, 1);
+        else Battle_MakeBoneV(c.x, c.y, 200, c.direction, 4, 0, 0, 0, 1);
+        frames(c.origin_out + 1);
+        EXPECT_EQ(bw::instance_number<battle_bullet>(), 1) << "gone with its body still on screen";
+        frames(c.body_out - c.origin_out - 2);
+        EXPECT_EQ(bw::instance_number<battle_bullet>(), 1) << "gone too early";
+        frames(2);
+        EXPECT_EQ(bw::instance_number<battle_bullet>(), 0) << "outlived its body";
+    }
+}
+
 TEST_F(BulletTest, ValidityFollowsTheFamily) {
     bw::Instance* bone = bw::instance_create<battle_bone_h>(0, 0);
     struct Case {
@@ -199,3 +289,30 @@ TEST_F(BulletTest, BoneWallHurtsOnlyDuringATurnAndBlinksItsBox) {
 }
 
 }  // namespace
+
+// With bone marks on, blue and orange bones carry black grooves inside the shaft (dots for blue, a
+// line for orange) and white ones none; with them off nothing differs, and the hit box never does.
+TEST_F(BulletTest, BoneMarksDrawInsideTheShaftOnlyWhenOn) {
+    enter_turn();
+    place_soul(320, 380);  // out of the way
+    auto black_in_shaft = [&](int mode, bool on) {
+        Settings().bone_marks = on;
+        Battle_MakeBoneV(300, 270, 60, 0, 0, 0, mode, 0, 1);
+        frame();
+        const bw::gfx::Image& img = bw::rt().game_image();
+        int black = 0;
+        for (int y = 282; y <= 328; ++y)
+            for (int x = 297; x <= 302; ++x) black += (img.at(x, y) & 0xFFFFFFu) == 0;
+        bw::instance_destroy_all(bw::type_id<battle_bullet>());
+        Settings().bone_marks = false;
+        return black;
+    };
+    EXPECT_EQ(black_in_shaft(BATTLE_BONE_MODE_BLUE, false), 0);
+    EXPECT_EQ(black_in_shaft(BATTLE_BONE_MODE_ORANGE, false), 0);
+    EXPECT_EQ(black_in_shaft(BATTLE_BONE_MODE_WHITE, true), 0);
+    const int dots = black_in_shaft(BATTLE_BONE_MODE_BLUE, true);
+    const int line = black_in_shaft(BATTLE_BONE_MODE_ORANGE, true);
+    EXPECT_GT(dots, 0);
+    EXPECT_GT(line, 2 * dots);  // a solid groove against a dotted one
+    EXPECT_LT(line, 47 * 6 / 2);  // the groove is inside the shaft, which stays coloured around it
+}

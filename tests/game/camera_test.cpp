@@ -1,15 +1,36 @@
-// Camera shake and reset, field shakers, the border's picture switching.
+// Camera shake and reset, field shakers, the border's picture switching, the jolt's blur.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <vector>
 
+#include "gfx/blur.h"
+#include "gfx/canvas.h"
 #include "presentation/screen_services.h"
 #include "presentation/shake_step.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/scripts.h"
+
+// Something on the interface layer, drawn before the blur (a dialog box, say).
+class gui_patch : public bw::Instance {
+public:
+    void on_draw() override {}
+    void on_draw_gui() override {
+        bw::rt().canvas().set_colour(0xFFFFFF);
+        bw::rt().canvas().draw_rectangle(100, 100, 300, 200);
+    }
+};
+// Keeps the world layer's picture as the last world handler leaves it.
+class world_probe : public bw::Instance {
+public:
+    bw::gfx::Image seen;
+    void on_draw() override {}
+    void on_draw_end() override { seen = bw::rt().game_image(); }
+};
+BW_REGISTER(gui_patch, bw::Instance) {}
+BW_REGISTER(world_probe, bw::Instance) {}
 
 namespace {
 
@@ -163,6 +184,31 @@ TEST_F(ScreenServices, FadeFromCurrentContinues) {
     bw::rt().run_frame({});
     EXPECT_LT(bw::instance_first<fader>()->alpha, mid);
     EXPECT_GT(bw::instance_first<fader>()->alpha, 0);
+}
+
+// A cannon volley jolts the camera every frame; the player sees one blur of the world image, not
+// a blur of the blur before it with the interface layer smeared in.
+TEST_F(ScreenServices, AVolleyShowsOneBlurOfTheWorldImage) {
+    if (!bw::ScriptRegistry::get().find("Anim_Create")) GTEST_SKIP() << "tween engine not built";
+    bw::instance_create<gui_patch>(0, 0, 0);
+    auto* probe = bw::instance_create<world_probe>(0, 0, -200000);
+    for (int k = 0; k < 3; ++k) {
+        bw::instance_create<camera_shaker>(0, 0, 0);
+        bw::rt().run_frame({});
+    }
+    EXPECT_EQ(bw::instance_number<BLUR_SHADER>(), 1);
+    const BLUR_SHADER* blur = bw::instance_first<BLUR_SHADER>();
+    ASSERT_NE(blur, nullptr);
+    ASSERT_FALSE(probe->seen.empty());
+    bw::gfx::Image pass(probe->seen.w, probe->seen.h), want(probe->seen.w, probe->seen.h);
+    bw::gfx::blur_horizontal(probe->seen, pass, blur->var_blur_amount);
+    bw::gfx::blur_vertical(pass, want, blur->var_blur_amount);
+    EXPECT_TRUE(want.px == bw::rt().game_image().px);
+    // The patch is under the blur, as is everything of the interface layer drawn before it.
+    EXPECT_NE(bw::rt().game_image().at(200, 150), 0xFFFFFFFFu);
+    for (int k = 0; k < 30; ++k) bw::rt().run_frame({});
+    EXPECT_EQ(bw::instance_number<BLUR_SHADER>(), 0);
+    EXPECT_EQ(bw::rt().game_image().at(200, 150), 0xFFFFFFFFu);
 }
 
 }  // namespace

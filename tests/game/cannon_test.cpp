@@ -75,6 +75,24 @@ TEST_F(CannonTest, ShotSnapsOpensAndRecoilsAgainstItsFacing) {
     EXPECT_LT(c->speed(), -3);
 }
 
+// Once fired and flown out of the room a cannon is removed; before its shot it may wait outside.
+TEST_F(CannonTest, AFiredCannonIsRemovedOnceItHasLeftTheRoom) {
+    vesk_cannon1* c = vesk_cannon_make(0, -50, 180, 320, 100, 0, 0, 2, 2, 25);
+    const int id = c->id;
+    frames(30);
+    EXPECT_TRUE(bw::instance_exists(id)) << "removed before its shot";
+    frames(21);
+    ASSERT_EQ(c->rc, 1);
+    int frames_to_leave = 0;
+    while (bw::instance_exists(id) && frames_to_leave < 120) {
+        EXPECT_GT(c->y, -60) << "still there well outside the room";
+        frame();
+        ++frames_to_leave;
+    }
+    EXPECT_FALSE(bw::instance_exists(id));
+    EXPECT_GT(frames_to_leave, 10) << "removed while still on screen";
+}
+
 TEST_F(CannonTest, BeamHurtsWhileWideAndUntilItsAlphaDropsToPointEight) {
     enter_turn();
     place_soul(320, 320);

@@ -8,9 +8,10 @@
 #include <sstream>
 
 #include "battle/gameover.h"
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/macros.h"
+#include "presentation/glyph.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
 
@@ -90,13 +91,38 @@ TEST_F(GameoverTest, CracksShattersThenTypesTheClosingText) {
 }
 
 TEST_F(GameoverTest, ClosingTextHasFourLinesWithPausesAndARedLastWord) {
-    const std::string text = kGameoverText;
+    const std::string text = Gameover_Text();
     size_t breaks = 0;
     for (size_t p = text.find("&{sleep 20}"); p != std::string::npos; p = text.find("&{sleep 20}", p + 1)) ++breaks;
     EXPECT_EQ(breaks, 3u);
     const size_t red = text.find("{effect 0}{color_text `red`}");
     ASSERT_NE(red, std::string::npos);
     EXPECT_GT(red, text.rfind('&'));
+}
+
+// Only the last word is red and shakes; the full stop after it is plain, in every language.
+TEST_F(GameoverTest, OnlyTheLastWordIsRed) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        text_typer* t = bw::instance_create<text_typer>(85, 300);
+        t->text = "{instant true}" + Gameover_Text();
+        t->on_user(TEXT_TYPER_EVENT_TYPE_NOW);
+        std::vector<text_single*> g;
+        for (int id : t->_list_inst) g.push_back(bw::as<text_single>(bw::rt().find(id)));
+        ASSERT_GT(g.size(), 3u) << lang;
+        const text_single* stop = g.back();
+        EXPECT_TRUE(stop->text == "。" || stop->text == ".") << lang << ": ends on \"" << stop->text << "\"";
+        EXPECT_EQ(stop->color_text[0], 0xFFFFFF) << lang;
+        EXPECT_EQ(stop->effect, -1) << lang;
+        // The red run is the word right before the stop, and nothing else.
+        size_t first = g.size();
+        for (size_t i = 0; i < g.size(); ++i)
+            if (g[i]->color_text[0] != 0xFFFFFF && first == g.size()) first = i;
+        ASSERT_LT(first + 2, g.size()) << lang;
+        for (size_t i = first; i + 1 < g.size(); ++i)
+            EXPECT_TRUE(g[i]->color_text[0] != 0xFFFFFF && g[i]->effect == 0) << lang << ": \"" << g[i]->text << "\"";
+        bw::instance_destroy(t);
+    }
 }
 
 TEST_F(GameoverTest, ShardsLeaveTheRoomAndAreGone) {

@@ -47,6 +47,11 @@ TEST_F(InputMapTest, KeyGoesThroughPressedHeldReleasedNone) {
     // Down and up inside one frame: released is checked last and wins.
     frame({down('C'), up('C')});
     EXPECT_EQ(state(INPUT_MENU), 3);
+    // Held, then up and down again inside one frame: a fresh press, not a release.
+    frame({down('C')});
+    frame();
+    frame({up('C'), down('C')});
+    EXPECT_EQ(state(INPUT_MENU), 2);
 }
 
 TEST_F(InputMapTest, LastActiveBindingInOrderDecides) {
@@ -83,6 +88,8 @@ TEST_F(InputMapTest, BindUnbindAndRefusals) {
     EXPECT_EQ(state(9), 0);
     EXPECT_EQ(Input_Bind(INPUT_UP, 3, 0, 'A'), 0);
     EXPECT_EQ(Input_Bind(INPUT_UP, -1, 0, 'A'), 0);
+    EXPECT_EQ(Input_Bind(INPUT_UP, 1.5, 0, 'A'), 0);  // kinds are whole numbers
+    EXPECT_EQ(Input_Bind(INPUT_UP, 0.25, 0, 'A'), 0);
     EXPECT_EQ(Input_Unbind(INPUT_UP), 0);  // nothing was stored
     frame({down('A')});
     EXPECT_EQ(state(INPUT_UP), 0);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "boss/globals.h"
 #include "core/box.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/item.h"
 #include "core/phone.h"
@@ -16,6 +16,7 @@
 #include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/random.h"
+#include "game/support.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
         bw::rt();  // types are resolved by name once the runtime is up
         Flag_Init();
         Dialog_Init();
-        Lang_Init();
+        ASSERT_TRUE(bwtest::load_language("chinese"));
         for (const char* k : {"item.heal.all", "item.heal.part", "item.eat", "item.equip", "item.stick.name",
                               "item.stick.use", "item.bandage.name", "item.bandage.use.0", "item.toy_knife.name",
                               "item.faded_ribbon.name", "item.drop.0", "item.drop.1", "item.drop.2", "item.drop.3",
@@ -303,3 +304,11 @@ TEST_F(ItemTest, UseTextsFitTheBattleBox) {
         }
     }
 }
+
+// Oskel's one joke line is typed on one line.
+TEST_F(ItemTest, OskelJokeIsOneLine) {
+    const std::string text = use("item_oskel");
+    EXPECT_EQ(text.find('&'), std::string::npos) << text;
+    EXPECT_NE(text.find("Oskel"), std::string::npos);
+}
+

@@ -5,9 +5,12 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
-#include "boss/globals.h"
 #include "boss/logo.h"
+#include "core/fight_globals.h"
+#include "gfx/image.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
@@ -111,3 +114,54 @@ TEST_F(Title, ConfirmStartsOnceAndLeavesSixtyFramesLater) {
 }
 
 }  // namespace
+
+namespace {
+// Runs of rows (top, height) in which some pixel of x in [l, r] is not black.
+std::vector<std::pair<int, int>> ink_bands(int l, int r, int t, int b) {
+    const bw::gfx::Image& img = bw::rt().game_image();
+    std::vector<std::pair<int, int>> out;
+    for (int y = t; y <= b; ++y) {
+        bool ink = false;
+        for (int x = l; x <= r && !ink; ++x) ink = (img.at(x, y) & 0xFFFFFFu) != 0;
+        if (ink && (out.empty() || out.back().first + out.back().second != y)) out.push_back({y, 0});
+        if (ink) out.back().second += 1;
+    }
+    return out;
+}
+}  // namespace
+
+// The notes and credits pages are laid out for a small face: a title at scale 2 over body lines at
+// scale 1, 15 pixels apart. Each line must stand apart from the next, and the title be the larger.
+TEST_F(Title, NotesAndCreditsLinesStandApartUnderALargerTitle) {
+    boot();
+    for (int page : {2, 3}) {
+        lg->set = page;
+        lg->xx = 230;
+        lg->yy = 120;
+        lg->yyy = 180;
+        lg->yyyy = 220;
+        frame();
+        const auto bands = ink_bands(100, 540, 62, 298);
+        ASSERT_EQ(bands.size(), page == 2 ? 13u : 10u) << "page " << page;  // title and every line apart
+        for (size_t i = 1; i < bands.size(); ++i) {
+            EXPECT_LE(bands[i].second, 13) << "page " << page << " line " << i;
+            EXPECT_GT(bands[0].second, bands[i].second + 6) << "page " << page << " line " << i;
+        }
+    }
+}
+
+// The cleared mark is small print beside the difficulty, well under the size of the labels.
+TEST_F(Title, ClearedMarkIsSmallPrint) {
+    put("dravikndtg.sav", "1 0 0");
+    boot();
+    lg->set = 1;
+    lg->xx = 230;
+    lg->yy = 120;
+    lg->yyy = 180;
+    frame();
+    const auto label = ink_bands(330, 390, 90, 118);  // "难度:"
+    const auto mark = ink_bands(400, 470, 119, 145);  // "已通过!!!"
+    ASSERT_EQ(label.size(), 1u);
+    ASSERT_EQ(mark.size(), 1u);
+    EXPECT_LE(mark[0].second * 4, label[0].second * 3);
+}

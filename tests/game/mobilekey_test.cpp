@@ -94,6 +94,8 @@ TEST_F(MobilekeyTest, NewFingerOnAHeldButtonGivesAFreshPress) {
     frame();
     EXPECT_TRUE(pressed(bw::vk::enter));
     EXPECT_TRUE(held(bw::vk::enter));
+    // The release and the press land in one input frame; the press wins, so the game sees it.
+    EXPECT_EQ(Input_GetState(INPUT_CONFIRM), INPUT_STATE_PRESSED);
 }
 
 TEST_F(MobilekeyTest, MenuZoneGivesOnePressPerTouch) {

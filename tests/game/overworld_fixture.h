@@ -30,7 +30,10 @@ protected:
                 s.bbox_bottom = 29;
                 bw::Assets::get().add_sprite(std::move(s), id);
             }
+        // The settings room, emptied of its screen, is a bare stage.
         bw::rt().room_goto(bw::rt().room_find("room_settings"));
+        frame();
+        bw::instance_destroy_all(bw::TypeRegistry::get().find("settings_menu")->id);
         frame();
     }
     char_player* spawn_player(double x, double y) {

@@ -119,4 +119,28 @@ TEST_F(MenuTest, StatisticsShowNoNextLevelAtTheTopAndKillsOnlyWhenAny) {
               std::string::npos);
 }
 
+// The statistics of the fight's level, with a six-letter name and four-digit counters (three for kills), stay
+// inside their frame in every language.
+TEST_F(MenuTest, StatisticsStayInsideTheirFrame) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        Player_SetKills(999);
+        Player_SetExp(9999);
+        Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "WWWWWW");
+        Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_GOLD, 9999);
+        ui_menu* m = open();
+        press(bw::vk::down);
+        press('Z');
+        ASSERT_EQ(m->_menu, 3);
+        for (double inst : {m->_inst_stat_0, m->_inst_stat_1}) {
+            auto* t = bw::as<text_typer>(bw::rt().find(int(inst)));
+            ASSERT_NE(t, nullptr);
+            for (const std::string& o : bwtest::rows_outside(*t, {194, 58, 528, 464})) ADD_FAILURE() << lang << ": " << o;
+        }
+        press('X');
+        press('X');
+    }
+}
+
 }  // namespace
+

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/player.h"
 #include "presentation/console.h"

@@ -1,6 +1,9 @@
 // The save point, the save screen and the storage-box screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/box.h"
 #include "core/flag.h"
 #include "core/item.h"
@@ -10,6 +13,7 @@
 #include "overworld/ui_save.h"
 #include "presentation/dialog.h"
 #include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "presentation/typer.h"
 
 namespace {
@@ -81,6 +85,21 @@ TEST_F(SaveTest, SavingWritesTheSummaryAndShowsItInYellow) {
     EXPECT_EQ(bw::instance_number<ui_save>(), 0);
 }
 
+// A save that cannot be written says so in a message box and never claims it was saved.
+TEST_F(SaveTest, AFailedSaveIsReportedNotShownAsSaved) {
+    std::filesystem::remove_all(dir() / "bramblewick_engine.");
+    { std::ofstream block(dir() / "bramblewick_engine."); }  // a file where the save folder should be
+    EXPECT_EQ(Player_Save(0), 0);
+    ui_save* u = bw::instance_create<ui_save>(0, 0);
+    frame();
+    press('Z');
+    EXPECT_EQ(u->_state, 0);
+    EXPECT_EQ(MessageBox_IsShown(), 1);
+    press('Z');  // closes the box
+    EXPECT_EQ(MessageBox_IsShown(), 0);
+    EXPECT_EQ(u->_state, 0);
+}
+
 TEST_F(SaveTest, BoxMovesItemsBothWaysAndKeepsRowsInRange) {
     while (Item_GetNumber() > 0) Item_Remove(0);
     while (Box_GetNumber(0) > 0) Box_Remove(0, 0);
@@ -121,6 +140,33 @@ TEST_F(SaveTest, BoxMovesItemsBothWaysAndKeepsRowsInRange) {
     EXPECT_EQ(Item_GetNumber(), 3);
     press('X');
     EXPECT_EQ(player->_moveable_box, 1);
+}
+
+// Long names, a huge play time and both states of the screen stay inside its frame, in every
+// shipped language.
+TEST_F(SaveTest, EveryTextStaysInsideTheFrame) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "WWWWWW");
+        Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_NAME, "WWWWWW");
+        Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_TIME, 1e12);
+        Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_TIME, 1e12);
+        Player_SetLv(20);
+        ui_save* u = bw::instance_create<ui_save>(0, 0);
+        frame();
+        for (int state = 0; state < 2; ++state) {
+            size_t typers = 0;
+            bw::with_each<text_typer>([&](text_typer* t) {
+                ++typers;
+                for (const std::string& o : bwtest::rows_outside(*t, {114, 124, 526, 286}))
+                    ADD_FAILURE() << lang << ", state " << state << ": " << o;
+            });
+            EXPECT_GE(typers, 5u);
+            press('Z');  // saves: the summary turns yellow
+        }
+        EXPECT_EQ(bw::instance_number<ui_save>(), 0);
+        EXPECT_NE(u, nullptr);
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "boss/logo.h"
 #include "core/flag.h"
 #include "core/save_file.h"
@@ -168,8 +168,8 @@ TEST_F(Saves, AFolderThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     for (const char* f : {"dravik.sav", "draviknd.sav", "bramblewick_engine./flag/0/static"})
         fs::create_directories(dir() / f);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Logo_WriteDifficulty());
-    EXPECT_FALSE(Logo_WriteCounters());
+    EXPECT_FALSE(Dravik_WriteDifficulty());
+    EXPECT_FALSE(Dravik_WriteCounters());
     EXPECT_EQ(Flag_Save(FLAG_TYPE_STATIC), 0);
     frame();
     const std::string err = testing::internal::GetCapturedStderr();
@@ -233,7 +233,7 @@ TEST_F(Saves, SavedValuesAreClampedToTheirRangesWhenRead) {
     for (const Case& c : cases) {
         fs::remove(dir() / (std::string(c.file) + ".damaged"));
         put(dir() / c.file, c.text);
-        Logo_LoadSaves();
+        Dravik_LoadSaves();
         for (size_t i = 0; i < c.vars.size(); ++i) EXPECT_EQ(*c.vars[i], c.want[i]) << c.file << " " << c.text;
         EXPECT_EQ(fs::exists(dir() / (std::string(c.file) + ".damaged")), c.damaged) << c.file << " " << c.text;
         fs::remove(dir() / c.file);

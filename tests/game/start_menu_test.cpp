@@ -104,11 +104,34 @@ TEST_F(StartMenuTest, FirstRunShowsInstructionsAndSettingsLeavesForItsRoom) {
     press(bw::vk::down);
     EXPECT_EQ(colour(m->_inst_begin), kWhite);
     EXPECT_EQ(colour(m->_inst_settings, 3), kYellow);
+    // Practice is the row below Settings, and the bottom of the screen.
     press(bw::vk::down);
+    EXPECT_EQ(m->_choice, 2);
+    EXPECT_EQ(colour(m->_inst_settings), kWhite);
+    EXPECT_EQ(colour(m->_inst_practice), kYellow);
+    press(bw::vk::down);
+    EXPECT_EQ(m->_choice, 2);
+    press(bw::vk::up);
     EXPECT_EQ(m->_choice, 1);
     press('Z');
     frame();
     EXPECT_EQ(room_name(), "room_settings");
+}
+
+TEST_F(StartMenuTest, ContinueScreenHasPracticeBelowSettings) {
+    save("Moss", 754, 3);
+    open();
+    press(bw::vk::down);
+    press(bw::vk::down);
+    EXPECT_EQ(m->_choice, 3);
+    EXPECT_EQ(typer(m->_inst_practice)->override_color_text[0], kYellow);
+    EXPECT_EQ(typer(m->_inst_settings)->override_color_text[0], kWhite);
+    press(bw::vk::up);
+    EXPECT_EQ(m->_choice, 2);
+    press(bw::vk::down);
+    press('Z');
+    frame();
+    EXPECT_EQ(room_name(), "room_practice");
 }
 
 TEST_F(StartMenuTest, GridMovesFollowTheRowsAndReachTheCommands) {
@@ -278,4 +301,32 @@ TEST_F(StartMenuTest, ResetAsksWithTheSavedNameAndNoReturnsToContinue) {
     EXPECT_EQ(m->_menu, MENU_SCREEN_FIRST);
     EXPECT_EQ(m->_mode, 1);
     ASSERT_NE(typer(m->_inst_continue), nullptr);
+}
+
+// Every confirm title, of every length and language, stays above the big name and on screen.
+TEST_F(StartMenuTest, ConfirmTitlesClearTheName) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        open();
+        bw::gfx::Font* f = bw::Assets::get().font(Lang_GetFont(Lang_GetString("font.menu.0")));
+        ASSERT_NE(f, nullptr);
+        std::vector<std::string> keys{"menu.confirm.title", "menu.confirm.title.reset"};
+        for (const char* n : {"vesk", "belna", "thorn", "rook", "hollow", "ember", "gale", "aster", "moss", "wick",
+                              "fennel", "brindle"})
+            keys.push_back(std::string("menu.confirm.title.") + n);
+        for (const std::string& key : keys) {
+            ASSERT_TRUE(Lang_IsStringExists(key)) << lang << ": " << key;
+            m->_naming_name = "WWWWWW";
+            m->_confirm_title = Lang_GetString(key);
+            m->_menu = MENU_SCREEN_CONFIRM;
+            m->on_user(MENU_EVENT_REBUILD);
+            frame();
+            text_typer* t = typer(m->_inst_confirm_title);
+            ASSERT_NE(t, nullptr);
+            // The name starts at its smallest and highest; it only grows downwards from there.
+            const double name_top = m->_confirm_name_y + f->glyph(U'W').top * m->_confirm_name_scale;
+            for (const std::string& o : bwtest::rows_outside(*t, {0, 0, 640, name_top - 1}))
+                ADD_FAILURE() << lang << ", " << key << ": " << o;
+        }
+    }
 }

@@ -5,15 +5,89 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "gfx/font.h"
+#include "presentation/glyph.h"
+#include "presentation/lang.h"
+#include "presentation/typer.h"
+#include "runtime/api.h"
+#include "runtime/assets.h"
 #include "runtime/console_window.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
 
 namespace bwtest {
+
+// The string table of one shipped language folder, loaded alone (the tests run beside the
+// copied locale folder).
+inline bool load_language(const std::string& folder) {
+    if (!_kern_lang_string) Lang_Init();
+    Lang_LoadList();
+    Lang_ClearString();
+    Lang_LoadFont(bw::value(folder));
+    return Lang_LoadString(bw::value(folder)) == 1;
+}
+
+// The language folders the game ships, in the order locale/list.txt gives.
+// The game reads files inside its own folders only; a test that reads the source tree through the
+// game's readers makes the source folder the game folder while it does.
+struct SourceTreeReads {
+    std::string was = bw::game_dir();
+    SourceTreeReads() { bw::set_game_dir(BW_SOURCE_DIR); }
+    ~SourceTreeReads() { bw::set_game_dir(was); }
+    SourceTreeReads(const SourceTreeReads&) = delete;
+    SourceTreeReads& operator=(const SourceTreeReads&) = delete;
+};
+
+inline std::vector<std::string> shipped_languages() {
+    const SourceTreeReads reads;
+    const std::filesystem::path locale = std::filesystem::path(BW_SOURCE_DIR) / "locale";
+    std::vector<std::string> out;
+    std::istringstream list(bw_lang::read_text((locale / "list.txt").string()));
+    for (std::string name; std::getline(list, name);) {
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        if (!name.empty() && std::filesystem::is_directory(locale / name)) out.push_back(name);
+    }
+    return out;
+}
+
+// The inside of a frame: a glyph's ink (its shadow included) must stay within it.
+struct Box {
+    double left, top, right, bottom;
+};
+
+// One entry per row of `t`'s glyphs whose ink leaves `box`: the row's text and by how many pixels.
+inline std::vector<std::string> rows_outside(const text_typer& t, const Box& box) {
+    std::map<long, std::pair<std::string, double>> rows;  // glyph y -> text, worst excess
+    for (int id : t._list_inst) {
+        auto* g = bw::as<text_single>(bw::rt().find(id));
+        bw::gfx::Font* f = g ? bw::Assets::get().font(int(g->font)) : nullptr;
+        if (!f) continue;
+        size_t i = 0;
+        const bw::gfx::Glyph& gl = f->glyph(bw::gfx::utf8_next(g->text, i));
+        const double sx = g->shadow ? g->shadow_x * g->scale_x : 0, sy = g->shadow ? g->shadow_y * g->scale_y : 0;
+        const double l = g->x + gl.left * g->scale_x, r = g->x + (gl.left + gl.img.w) * g->scale_x + sx;
+        const double top = g->y + gl.top * g->scale_y, b = g->y + (gl.top + gl.img.h) * g->scale_y + sy;
+        // Wide glyphs sit a little lower than narrow ones on the same line.
+        auto it = rows.lower_bound(std::lround(g->y) - 6);
+        auto& row = it != rows.end() && it->first <= std::lround(g->y) + 6 ? it->second : rows[std::lround(g->y)];
+        row.first += g->text;
+        if (gl.img.w == 0) continue;
+        row.second = std::max({row.second, box.left - l, r - box.right, box.top - top, b - box.bottom});
+    }
+    std::vector<std::string> out;
+    for (const auto& [y, row] : rows)
+        if (row.second > 0)
+            out.push_back("\"" + row.first + "\" leaves the box by " + std::to_string(int(std::ceil(row.second))) + " px");
+    return out;
+}
 
 class LineSink : public bw::ConsoleWindow {
 public:

@@ -240,7 +240,7 @@ TEST_F(Turns14Test, Turn4AimsAtTheSoulAndRebuildsTheWalls) {
     run_to(260);
     auto aimed = cannons_at(490);
     ASSERT_EQ(aimed.size(), 1u);
-    const double dir260 = turnkit::direction_to(490, aimed[0]->yy, 300, 340);
+    const double dir260 = turnkit::point_direction(490, aimed[0]->yy, 300, 340);
     EXPECT_NEAR(aimed[0]->jd, dir260 + 90, 1e-9);
     EXPECT_GE(aimed[0]->yy, 100);
     EXPECT_LE(aimed[0]->yy, 150);
@@ -253,7 +253,7 @@ TEST_F(Turns14Test, Turn4AimsAtTheSoulAndRebuildsTheWalls) {
     for (double tx : {150.0, 490.0}) {
         auto side = cannons_at(tx);
         ASSERT_EQ(side.size(), 1u) << tx;
-        EXPECT_NEAR(side[0]->jd, turnkit::direction_to(tx, side[0]->yy, 330, 300) + 100, 1e-9) << tx;
+        EXPECT_NEAR(side[0]->jd, turnkit::point_direction(tx, side[0]->yy, 330, 300) + 100, 1e-9) << tx;
     }
 
     run_to(400);

@@ -18,6 +18,7 @@
 #include "boss/turn_5.h"
 #include "boss/turn_6.h"
 #include "boss/turn_7.h"
+#include "boss/turn_8.h"
 #include "presentation/typer.h"
 
 namespace {
@@ -53,15 +54,23 @@ protected:
     }
 };
 
+// Turn 8's first object opens the same way; like every turn it counts nothing before the turn state.
 TEST_F(Turns57Test, HooksSetSoulBoardAndHoldTheCounterWhileTheSpeechIsOpen) {
     struct Case { const char* type; double soul_y; const char* soul; double side; };
     for (const Case& c : {Case{"battle_turn_5", 53, "battle_soul_blue_down", 110},
                           Case{"battle_turn_6", 53, "battle_soul_blue_down", 110},
-                          Case{"battle_turn_7", 0, "battle_soul_red", 65}}) {
+                          Case{"battle_turn_7", 0, "battle_soul_red", 65},
+                          Case{"battle_turn_8", 0, "battle_soul_red", 65}}) {
         SCOPED_TRACE(c.type);
         bw::Instance* t = bw::rt().create(bw::TypeRegistry::get().find(c.type)->id, 0, 0, 0);
+        Battle_SetBoardSize(10, 10, 10, 10, 0);  // so that preparing the board takes a while
         Battle_SetState(BATTLE_STATE_TURN_PREPARATION);
         EXPECT_EQ(Battle_GetTurnInfo(BATTLE_TURN_INFO_SOUL_Y), c.soul_y);
+        frames(5);
+        ASSERT_EQ(Battle_GetState(), BATTLE_STATE_TURN_PREPARATION);
+        bw::value prepared;
+        ASSERT_TRUE(t->get_field("time", prepared));
+        EXPECT_EQ(prepared.num(), 0) << "the board is still being prepared";
         Battle_SetState(BATTLE_STATE_TURN);
         EXPECT_EQ(Battle_GetTurnTime(), -1);
         ASSERT_NE(Battle_Soul(), nullptr);
@@ -136,7 +145,8 @@ TEST_F(Turns57Test, Turn6SystemMessageIsAFreeTyperAndTheTimelineRunsOn) {
         if (y->x == 390 && y->y == 120) typer = y;
     });
     ASSERT_NE(typer, nullptr);
-    const char* const* lines = Turn6_SystemLines();
+    const std::vector<std::string> lines = Turn6_SystemLines();
+    ASSERT_EQ(lines.size(), 4u);
     size_t from = 0;
     for (int k = 0; k < 4; ++k) {
         const size_t at_line = typer->text.find(lines[k], from);

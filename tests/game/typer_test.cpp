@@ -312,6 +312,45 @@ TEST_F(TyperTest, LayoutAdvancesBreaksAndHeight) {
     bw::gfx::Font* b = bw::Assets::get().font(TyperFonts_Group(0).slot[1].font);
     EXPECT_EQ(glyphs()[1]->x, b->advance(U'\u4E2D') + 2);
     EXPECT_EQ(w->height, 0);
+    // An ideographic space: as an ordinary space while spaces are skipped, its own full width
+    // (a wide glyph's, not a space's) when typed as itself.
+    bw::gfx::Font* a0 = bw::Assets::get().font(TyperFonts_Group(0).slot[0].font);
+    for (bool skip : {true, false}) {
+        bw::instance_destroy(w);
+        w = make(std::string("{instant true}") + (skip ? "" : "{skip_space false}") + "\xE3\x80\x80" "a");
+        frame();
+        ASSERT_EQ(glyphs().size(), 1u) << skip;
+        const double want = skip ? a0->advance(U' ') : b->advance(U'\u3000') + 2;
+        EXPECT_EQ(glyphs()[0]->x, want) << (skip ? "skipping" : "not skipping");
+        EXPECT_GT(b->advance(U'\u3000'), a0->advance(U' '));
+    }
+}
+
+// Narration, the closing title line, the overworld scene and the system message have faces of
+// their own (a wide glyph drawn differently from the dialog's and from each other's), yet keep
+// the dialog face's advances and line pitch, so texts laid out for one fit every box.
+TEST_F(TyperTest, NarrationTitleSceneAndSystemGroupsHaveFacesOfTheirOwn) {
+    bw::Assets& a = bw::Assets::get();
+    bw::gfx::Font* dialog = a.font(TyperFonts_Group(0).slot[1].font);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<const bw::gfx::Image*> seen = {&dialog->glyph(U'\u9AA8').img};
+    for (int group : {3, 4, 5, 6}) {
+        SCOPED_TRACE(group);
+        const TyperFontGroup g = TyperFonts_Group(group);
+        EXPECT_EQ(g.slot[0].font, g.slot[1].font);
+        bw::gfx::Font* f = a.font(g.slot[1].font);
+        ASSERT_NE(f, nullptr);
+        ASSERT_FALSE(f->is_placeholder()) << "its font file beside the tests";
+        const int scale = group == 4 ? 2 : 1;  // the title line is twice the size
+        EXPECT_EQ(f->advance(U'\u9AA8'), dialog->advance(U'\u9AA8') * scale);
+        const char* latin = "The quick brown fox jumps over the lazy dog. [GAMEOVER] 0123456789";
+        EXPECT_LE(f->string_width(latin), dialog->string_width(latin) * scale * 1.02);  // a brush face's few wider letters
+        EXPECT_EQ(TyperFonts_SpaceHeight(g.slot[1].font), group == 4 ? 32 : TyperFonts_SpaceHeight(TyperFonts_Group(0).slot[1].font));
+        const bw::gfx::Image& img = f->glyph(U'\u9AA8').img;
+        for (const bw::gfx::Image* other : seen)
+            EXPECT_FALSE(img.w == other->w && img.h == other->h && img.px == other->px) << "drawn like another face";
+        seen.push_back(&img);
+    }
 }
 
 TEST_F(TyperTest, ClearEndAndFollow) {

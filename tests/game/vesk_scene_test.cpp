@@ -8,8 +8,8 @@
 #include <regex>
 
 #include "boss/char_vesk.h"
-#include "boss/globals.h"
 #include "boss/hei.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/macros.h"
 #include "game/boss_fixture.h"
@@ -62,8 +62,15 @@ TEST(VeskScenePick, DeathCountChoosesScript) {
     for (const auto& c : cases) EXPECT_EQ(VeskScene_Script(c.deaths), c.script) << c.deaths;
 }
 
+// The pages come from the string table of the first shipped language.
+class VeskScenePages : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bwtest::load_language("chinese")); }
+    void TearDown() override { Lang_Uninit(); }
+};
+
 // The fight may start only at the very end of a script, and every script gets there.
-TEST(VeskScenePages, OnlyTheLastPageStartsTheFight) {
+TEST_F(VeskScenePages, OnlyTheLastPageStartsTheFight) {
     for (int s = 0; s < VESK_SCENE_SCRIPTS; ++s) {
         const int dialogs = VeskScene_DialogCount(s);
         ASSERT_GT(dialogs, 0) << s;
@@ -80,7 +87,7 @@ TEST(VeskScenePages, OnlyTheLastPageStartsTheFight) {
     EXPECT_TRUE(VeskScene_Pages(5, 0).empty());
 }
 
-TEST(VeskScenePages, FirstMeetingDialogs) {
+TEST_F(VeskScenePages, FirstMeetingDialogs) {
     const auto greeting = VeskScene_Pages(0, 0), verdict = VeskScene_Pages(0, 1);
     ASSERT_EQ(greeting.size(), 15u);
     ASSERT_EQ(verdict.size(), 11u);
@@ -200,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Deaths, VeskShortMeeting, ::testing::Values(3.0, 4.0, 9
 // The typer never wraps: every line of every page must fit the dialog box on its own. Text
 // starts at x 60 (beside the portrait when a face shows) at scale 2 of a 16 px face, so a CJK
 // glyph is 32 px and any other glyph 16 px; the box's inside ends at x 604.
-TEST(VeskScenePages, EveryLineFitsTheDialogBox) {
+TEST_F(VeskScenePages, EveryLineFitsTheDialogBox) {
     auto utf8_next = [](const std::string& s, size_t& i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;

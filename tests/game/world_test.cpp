@@ -3,11 +3,12 @@
 
 #include <filesystem>
 
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/flag.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
 #include "core/world.h"
+#include "presentation/colour_names.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
 #include "runtime/input_script.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "gfx/canvas.h"
@@ -271,4 +272,84 @@ TEST(CanvasReadback, CopyRegionClipsToBothImages) {
     copy_region(src, -1, 0, 2, 1, dst, 0, 0);  // only src column 0 exists
     EXPECT_EQ(dst.at(1, 0), 0u);
     EXPECT_EQ(dst.at(0, 0), 99u);
+}
+
+// With rasterising off every way of putting pixels down (clears included) leaves both the screen and a pushed
+// surface alone, while the target stack still behaves, and it all draws again once back on.
+TEST(Canvas, RasterisingOffTouchesNoPixel) {
+    Image screen(8, 8, BG), surf(4, 4, BG), src(8, 8, A);
+    Canvas cv(&screen);
+    Sprite s = quad_sprite();
+    Font f;
+    f.make_placeholder();
+    cv.set_font(&f);
+    set_rasterising(false);
+    cv.clear(D);
+    cv.draw_rectangle(0, 0, 7, 7);
+    cv.draw_sprite(s, 0, 1, 1, 2, 2);
+    cv.draw_text(0, 0, "Hi");
+    ASSERT_TRUE(cv.push_target(&surf));
+    cv.draw_circle(2, 2, 2);
+    EXPECT_EQ(&cv.target(), &surf);
+    ASSERT_TRUE(cv.pop_target());
+    copy_region(src, 0, 0, 8, 8, screen, 0, 0);
+    surf.clear(D);
+    // A worker making art meanwhile draws as usual.
+    Image art(4, 4, BG);
+    std::thread([&art] {
+        Canvas wc(&art);
+        wc.clear(D);
+    }).join();
+    same_frame(art, Image(4, 4, D));
+    set_rasterising(true);
+    same_frame(screen, Image(8, 8, BG));
+    same_frame(surf, Image(4, 4, BG));
+    cv.draw_rectangle(0, 0, 0, 0);
+    EXPECT_EQ(screen.at(0, 0), D);
+}
+
+// Flat colours (a uniform sprite stretched over the screen, a filled rectangle) are blended row
+// by row; each must give exactly the pixels of the per-pixel path, which an alpha test that
+// passes every visible fragment takes instead.
+TEST(CanvasBlend, FlatFillsMatchThePerPixelPath) {
+    struct Case {
+        const char* name;
+        uint32_t texel;  // 0: a rectangle in the draw colour
+        uint32_t blend;
+        double alpha, xs, ys;  // a rectangle's width is xs
+    } cases[] = {
+        {"opaque cover", 0xFF000000u, 0xFFFFFF, 1, 80, 80},
+        {"fading cover", 0xFF000000u, 0xFFFFFF, 0.37, 80, 80},
+        {"tinted half-alpha texel", 0x80C08040u, 0x40A0FF, 0.8, 7.5, 13.25},
+        {"transparent texel", 0x00FFFFFFu, 0xFFFFFF, 1, 20, 20},
+        {"mirrored", 0xFF3366CCu, 0xFFFFFF, 0.5, -33, 21},
+        {"opaque rectangle", 0, 0x123456, 1, 73.2, 0},
+        {"translucent rectangle", 0, 0x123456, 0.6, 73.2, 0},
+        {"translucent column", 0, 0x654321, 0.6, 1, 0},
+    };
+    Image bg(97, 61);
+    uint32_t seed = 12345;
+    for (uint32_t& p : bg.px) p = seed = seed * 1664525u + 1013904223u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite s;
+        s.width = 8;
+        s.height = 6;
+        s.frames.push_back(Image(8, 6, c.texel));
+        Image out[2] = {bg, bg};
+        for (int k = 0; k < 2; ++k) {
+            Canvas cv(&out[k]);
+            cv.set_alpha_test(k == 1, 0);
+            if (c.texel) {
+                cv.draw_sprite(s, 0, 48.3, 2.6, c.xs, c.ys, 0, c.blend, c.alpha);
+            } else {
+                cv.set_colour(c.blend);
+                cv.set_alpha(c.alpha);
+                cv.draw_rectangle(5, 4.5, 5 + c.xs, 90);
+            }
+        }
+        if (c.texel == 0 || c.texel >> 24) EXPECT_NE(out[0].px, bg.px);
+        else EXPECT_EQ(out[0].px, bg.px);
+        same_frame(out[0], out[1]);
+    }
 }

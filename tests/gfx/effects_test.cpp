@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gfx/blur.h"
 #include "gfx/canvas.h"
 #include "gfx/particles.h"
@@ -50,15 +52,18 @@ TEST(Blur, ZeroCopiesFlatStaysFlatAndPassesAgree) {
 TEST(Blur, SpreadGrowsWithAmountAndInPlaceWorks) {
     Image dot(41, 1, 0xFF000000u);
     dot.at(20, 0) = 0xFF0000FFu;
-    auto width = [&](double amount) {
+    // The spread is the kernel's standard deviation: it follows the amount.
+    auto spread = [&](double amount) {
         Image o;
         blur_horizontal(dot, o, amount);
-        int n = 0;
-        for (uint32_t p : o.px) n += red(p) > 0;
-        return n;
+        double sum = 0, m2 = 0;
+        for (int x = 0; x < 41; ++x) {
+            sum += red(o.at(x, 0));
+            m2 += double(red(o.at(x, 0))) * (x - 20) * (x - 20);
+        }
+        return std::sqrt(m2 / sum);
     };
-    EXPECT_LT(width(0.5), width(1));
-    EXPECT_LT(width(1), width(2));
+    for (double amount : {0.5, 1.0, 1.5, 2.0, 3.0}) EXPECT_NEAR(spread(amount), amount, 0.08 + 0.04 * amount) << amount;
     Image self = dot, ref;
     blur_horizontal(dot, ref, 1);
     blur_horizontal(self, self, 1);

@@ -14,17 +14,32 @@ std::string tmp(const char* name) {
 } // namespace
 
 TEST(Png, RoundTripKeepsEveryByte) {
-    Image img(5, 3);
-    for (size_t i = 0; i < img.px.size(); ++i) img.px[i] = uint32_t(i * 0x01020304u + 0x10u) ^ (uint32_t(i) << 27);
-    std::string path = tmp("round.png"), err;
-    ASSERT_TRUE(save_png(path, img, &err)) << err;
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-    Image back;
-    ASSERT_TRUE(load_png(path, back, &err)) << err;
-    EXPECT_EQ(back.w, 5);
-    EXPECT_EQ(back.h, 3);
-    EXPECT_EQ(back.px, img.px);
-    std::filesystem::remove(path);
+    // Pictures with some transparency keep their alpha; opaque ones (every game frame) are
+    // written as RGB, and must read back as the same opaque pixels.
+    struct Case {
+        const char* name;
+        uint32_t alpha_mask;  // or'ed into each pixel
+        uint8_t colour_type;  // in the file's header
+    } cases[] = {{"mixed alpha", 0, 6}, {"opaque", 0xFF000000u, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(37, 23);
+        for (size_t i = 0; i < img.px.size(); ++i)
+            img.px[i] = (uint32_t(i * 0x01020304u + 0x10u) ^ (uint32_t(i) << 27)) | c.alpha_mask;
+        std::string path = tmp("round.png"), err;
+        ASSERT_TRUE(save_png(path, img, &err)) << err;
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        std::ifstream f(path, std::ios::binary);
+        char head[26] = {};
+        f.read(head, sizeof head);
+        EXPECT_EQ(uint8_t(head[25]), c.colour_type);
+        Image back;
+        ASSERT_TRUE(load_png(path, back, &err)) << err;
+        EXPECT_EQ(back.w, 37);
+        EXPECT_EQ(back.h, 23);
+        EXPECT_EQ(back.px, img.px);
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(Png, MissingAndCorruptFilesFailCleanly) {

@@ -1,20 +1,21 @@
 // Food found in the ruins: the egg pie, the canned meat, the rabbit bun and the tranquilizer.
-#include "boss/globals.h"
+#include "core/fight_globals.h"
 #include "core/item.h"
 #include "core/items/item_common.h"
 #include "core/player.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 
 class item_dp : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "发霉的蛋派";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.egg_pie.name");
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
             // Not a heal: whatever HP was, the pie sets it.
-            consume("* 你吃下了发霉的蛋派。{sleep 20}&* {speed 5}......{speed 2}&* {color `red`}关于Belna的回忆再也回不来了。",
+            consume(Lang_GetString("item.egg_pie.use"),
                     [] { Player_SetHp(150); });
         }
         item::on_user(hook);
@@ -25,12 +26,11 @@ class item_gt : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "能量罐头";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.canned_meat.name");
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
-            const std::string text = "* 你撬开了能量罐头。&* 里面是生的咸肉，咸得发苦。&* " +
-                                     bw_core::heal_line(Player_GetHp(), 40, "你回复了40 HP。", "你的HP满了。");
+            const std::string text = bw_core::heal_text("item.canned_meat", Player_GetHp(), 40);
             consume(text, [] { Player_Heal(40); });
         }
         item::on_user(hook);
@@ -41,12 +41,12 @@ class item_trb : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "兔肉包";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.rabbit_bun.name");
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
             // The text tells the same story either way; only the effect tells the truth.
-            consume("* 你吃下了兔肉包，回复了95 HP。&* ......这味道，难以形容地恐怖。&* 你失去了10 HP。", [] {
+            consume(Lang_GetString("item.rabbit_bun.use"), [] {
                 if (Player_GetHp() < 55) Player_Heal(85);
                 else Player_SetHp(140);
             });
@@ -59,11 +59,11 @@ class item_zdj : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "镇定剂";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.sedative.name");
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
-            consume("* 你吞下了一片镇定剂。&* 心跳慢慢平稳下来，你冷静了。", [] {
+            consume(Lang_GetString("item.sedative.use"), [] {
                 Player_Heal(35);
                 dravikLV = 0;
                 dravik = 100;

@@ -2,16 +2,17 @@
 #include "core/item.h"
 #include "core/items/item_common.h"
 #include "core/player.h"
+#include "presentation/lang.h"
 #include "runtime/api.h"
 
 class item_oskel : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "Oskel";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.oskel.name");
     }
     void on_user(int hook) override {
-        if (hook == ITEM_EVENT_USE) consume("* 你吃掉了Oskel。&  它在你肚子里讲了个冷笑话，&  你回复了114 HP。", [] { Player_Heal(114); });
+        if (hook == ITEM_EVENT_USE) consume(Lang_GetString("item.oskel.use"), [] { Player_Heal(114); });
         item::on_user(hook);
     }
 };
@@ -20,12 +21,11 @@ class item_quill : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "Quill";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.quill.name");
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
-            const std::string text = "* 你吃掉了Quill。&* 尝起来像蘸过墨水的羽毛笔。&* " +
-                                     bw_core::heal_line(Player_GetHp(), 75, "还好，你回复了75 HP。", "幸好，你的HP满了。");
+            const std::string text = bw_core::heal_text("item.quill", Player_GetHp(), 75);
             consume(text, [] { Player_Heal(75); });
         }
         item::on_user(hook);
@@ -36,13 +36,12 @@ class item_pemb : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "Pemb";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.pemb.name");
     }
     // No use of its own: the base does nothing.
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_INFO)
-            say("* \"Pemb\" - Good for nothing at all.{pause}{clear}"
-                "* Rumour says it made this&  whole framework.&* Best thrown on the ground.");
+            say(Lang_GetString("item.pemb.info"));
         item::on_user(hook);
     }
 };
@@ -51,10 +50,10 @@ class item_pemb2 : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "Pemb";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.pemb.name");
     }
     void on_user(int hook) override {
-        if (hook == ITEM_EVENT_USE) consume("* 你把Pemb一口吞了。你的HP满了。", [] { Player_Heal(92); });
+        if (hook == ITEM_EVENT_USE) consume(Lang_GetString("item.pemb.use"), [] { Player_Heal(92); });
         item::on_user(hook);
     }
 };
@@ -63,12 +62,11 @@ class item_marlo : public item {
 public:
     void on_create() override {
         item::on_create();
-        _name = _name_short = _name_short_serious = "Marlo";
+        _name = _name_short = _name_short_serious = Lang_GetString("item.marlo.name");
     }
     void on_user(int hook) override {
         if (hook == ITEM_EVENT_USE) {
-            const std::string text = "* 你吃掉了Marlo。&* 攻击力涨了十倍，却毫无用处。&* " +
-                                     bw_core::heal_line(Player_GetHp(), 78, "你回复了78 HP。", "你的HP满了。");
+            const std::string text = bw_core::heal_text("item.marlo", Player_GetHp(), 78);
             consume(text, [] { Player_Heal(78); });
         }
         item::on_user(hook);

@@ -1,4 +1,4 @@
-// The rooms, in room order. Rooms whose screens are not built yet stand empty.
+// The rooms, in room order, with what each places: the top game layer, as it names types of every layer.
 #include "runtime/runtime.h"
 
 namespace {
@@ -44,9 +44,12 @@ const bool rooms_registered = [] {
                                         }),
                                      at("char_player", 160, 195),
                                      at("char_vesk", 290, 195)}});
-    bw::register_room(4, {.name = "room_battle", .placed = {at("battle", 0, 0), at("object134", 0, 0)}});
+    bw::register_room(4, {.name = "room_battle",
+                          .placed = {at("battle", 0, 0), at("object134", 0, 0), at("battle_session", 0, 0)}});
     bw::register_room(5, {.name = "room_gameover", .placed = {at("gameover", 0, 0)}});
-    bw::register_room(6, {.name = "room_settings", .placed = {}});
+    bw::register_room(6, {.name = "room_settings", .placed = {at("settings_menu", 0, 0)}});
+    // The practice list and the result panel of a practice run.
+    bw::register_room(50, {.name = "room_practice", .placed = {at("practice_menu", 0, 0)}});
     return true;
 }();
 

@@ -1,0 +1,355 @@
+#include "core/game_settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/input_map.h"
+#include "gfx/canvas.h"
+#include "presentation/console.h"
+#include "presentation/lang.h"
+#include "presentation/pixel_font.h"
+#include "presentation/screen_services.h"
+#include "runtime/api.h"
+#include "runtime/files.h"
+#include "runtime/input_script.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+constexpr std::array<const char*, SETTINGS_INPUTS> kInputKey = {"up", "down", "left", "right",
+                                                                "confirm", "cancel", "menu"};
+
+int display_w = 0, display_h = 0;
+
+void notice(const std::string& text) {
+    std::fprintf(stderr, "bramblewick: %s\n", text.c_str());
+    Console_OutputLine(text);
+}
+
+bool whole(const std::string& tok, int lo, int hi, int& out) {
+    double d = 0;
+    if (!bw::text_to_real(tok, d) || d != double(int(d)) || d < lo || d > hi) return false;
+    out = int(d);
+    return true;
+}
+
+std::string trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+bool valid_key(int k) { return k > 0 && k < bw::kKeyCount && !Settings_KeyReserved(k); }
+
+}  // namespace
+
+GameSettings::GameSettings() {
+    keys[INPUT_CONFIRM] = {bw::vk::enter, 'Z'};
+    keys[INPUT_CANCEL] = {bw::vk::shift, 'X'};
+    keys[INPUT_MENU] = {bw::vk::control, 'C'};
+    keys[INPUT_UP] = {bw::vk::up};
+    keys[INPUT_DOWN] = {bw::vk::down};
+    keys[INPUT_LEFT] = {bw::vk::left};
+    keys[INPUT_RIGHT] = {bw::vk::right};
+    pad[INPUT_CONFIRM] = bw::kPadA;
+    pad[INPUT_CANCEL] = bw::kPadB;
+    pad[INPUT_MENU] = bw::kPadY;
+    pad[INPUT_UP] = bw::kPadDpadUp;
+    pad[INPUT_DOWN] = bw::kPadDpadDown;
+    pad[INPUT_LEFT] = bw::kPadDpadLeft;
+    pad[INPUT_RIGHT] = bw::kPadDpadRight;
+}
+
+GameSettings& Settings() {
+    static GameSettings s;
+    return s;
+}
+
+const GameSettings& Settings_Defaults() {
+    static const GameSettings d;
+    return d;
+}
+
+std::string Settings_Format(const GameSettings& s) {
+    std::ostringstream o;
+    o << "# Bramblewick settings, written by the game.\n";
+    o << "language = " << s.language << "\n";
+    o << "music = " << s.music << "\n";
+    o << "sound = " << s.sound << "\n";
+    o << "fullscreen = " << (s.fullscreen ? 1 : 0) << "\n";
+    o << "scale = " << s.scale << "\n";
+    o << "border = " << (s.border ? 1 : 0) << "\n";
+    o << "bone_marks = " << (s.bone_marks ? 1 : 0) << "\n";
+    o << "speed = " << s.speed << "\n";
+    for (int i = 0; i < SETTINGS_INPUTS; ++i) {
+        o << "key." << kInputKey[size_t(i)] << " =";
+        for (int k : s.keys[size_t(i)]) o << " " << k;
+        o << "\n";
+    }
+    for (int i = 0; i < SETTINGS_INPUTS; ++i) o << "pad." << kInputKey[size_t(i)] << " = " << s.pad[size_t(i)] << "\n";
+    return o.str();
+}
+
+bool Settings_Parse(const std::string& text, GameSettings& out, std::string& why) {
+    GameSettings s;
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    auto fail = [&](const std::string& what) {
+        why = "line " + std::to_string(n) + ": " + what;
+        out = GameSettings{};
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos) return fail("no \"=\"");
+        const std::string key = trim(t.substr(0, eq)), val = trim(t.substr(eq + 1));
+        int v = 0;
+        if (key == "language") {
+            // A folder name: no path of any kind.
+            if (val.find_first_of("/\\") != std::string::npos || val == "." || val == "..")
+                return fail("bad language folder");
+            s.language = val;
+        } else if (key == "music" || key == "sound") {
+            if (!whole(val, 0, 100, v) || v % 10 != 0) return fail(key + " must be 0..100 in steps of 10");
+            (key == "music" ? s.music : s.sound) = v;
+        } else if (key == "fullscreen" || key == "bone_marks" || key == "border") {
+            if (!whole(val, 0, 1, v)) return fail(key + " must be 0 or 1");
+            (key == "fullscreen" ? s.fullscreen : key == "border" ? s.border : s.bone_marks) = v == 1;
+        } else if (key == "scale") {
+            if (!whole(val, 1, 16, v)) return fail("scale must be 1..16");
+            s.scale = v;
+        } else if (key == "speed") {
+            if (!whole(val, 0, 100, v) || (v != 100 && v != 80 && v != 60)) return fail("speed must be 100, 80 or 60");
+            s.speed = v;
+        } else if (key.rfind("key.", 0) == 0 || key.rfind("pad.", 0) == 0) {
+            const auto it = std::find(kInputKey.begin(), kInputKey.end(), key.substr(4));
+            if (it == kInputKey.end()) return fail("unknown input \"" + key + "\"");
+            const size_t input = size_t(it - kInputKey.begin());
+            std::istringstream vs(val);
+            std::string tok;
+            std::vector<int> codes;
+            while (vs >> tok) {
+                if (!whole(tok, 0, 255, v)) return fail("bad code \"" + tok + "\"");
+                codes.push_back(v);
+            }
+            if (key[0] == 'k') {
+                if (codes.empty()) return fail(key + " has no key");
+                for (int k : codes)
+                    if (!valid_key(k)) return fail(key + " names a key no input may take");
+                s.keys[input] = codes;
+            } else {
+                if (codes.size() != 1 || codes[0] >= bw::kPadButtons) return fail(key + " needs one pad button");
+                s.pad[input] = codes[0];
+            }
+        } else {
+            return fail("unknown setting \"" + key + "\"");
+        }
+    }
+    // A file in which two inputs share a key would leave one of them unreachable.
+    for (int i = 0; i < SETTINGS_INPUTS; ++i) {
+        for (int k : s.keys[size_t(i)])
+            if (Settings_KeyOwner(s, i, k) >= 0) return fail("two inputs share key " + std::to_string(k));
+        if (Settings_PadOwner(s, i, s.pad[size_t(i)]) >= 0)
+            return fail("two inputs share pad button " + std::to_string(s.pad[size_t(i)]));
+    }
+    out = s;
+    return true;
+}
+
+bool Settings_Load() {
+    Settings() = GameSettings{};
+    // The work folder's file only: settings are the player's, never shipped beside the game.
+    const std::string path = bw::resolve_write(SETTINGS_FILE);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::string why;
+    if (Settings_Parse(text, Settings(), why)) return true;
+    // Keep the damaged file for whoever wants to look at it; the next save starts clean.
+    std::error_code ec;
+    std::filesystem::rename(path, path + ".damaged", ec);
+    notice(std::string(SETTINGS_FILE) + " is damaged (" + why + "); using the default settings" +
+           (ec ? "" : ", the file is kept as " + std::string(SETTINGS_FILE) + ".damaged"));
+    return false;
+}
+
+bool Settings_Save() {
+    if (bw::write_file_atomic(SETTINGS_FILE, Settings_Format(Settings()))) return true;
+    notice(std::string("cannot write ") + SETTINGS_FILE + "; the settings last only for this run");
+    return false;
+}
+
+void Settings_ApplyAudio() {
+    bw::Runtime& r = bw::rt();
+    // Headless runs show the two gains in their trace.
+    bool traced = false;
+    for (const auto& k : r.trace_keys()) traced = traced || k.first == "music_gain";
+    if (!traced) {
+        r.add_trace_key("music_gain", [] { return bw::value(bw::rt().mixer().music_gain()); });
+        r.add_trace_key("sound_gain", [] { return bw::value(bw::rt().mixer().sound_gain()); });
+    }
+    bw::audio::Mixer& m = r.mixer();
+    m.set_music_gain(Settings().music / 100.0);
+    m.set_sound_gain(Settings().sound / 100.0);
+}
+
+void Settings_ApplyBindings(bool all) {
+    const GameSettings& s = Settings();
+    const GameSettings& d = Settings_Defaults();
+    for (int i = 0; i < SETTINGS_INPUTS; ++i) {
+        if (!all && s.keys[size_t(i)] == d.keys[size_t(i)] && s.pad[size_t(i)] == d.pad[size_t(i)]) continue;
+        // The defaults are bound by the controller itself, in their own order; only changed inputs
+        // are bound afresh, keys first so that the pad decides only while it is in use.
+        Input_Unbind(i);
+        for (int k : s.keys[size_t(i)]) Input_Bind(i, INPUT_TYPE_KEYBOARD, 0, k);
+        Input_Bind(i, INPUT_TYPE_GAMEPAD, 0, s.pad[size_t(i)]);
+    }
+}
+
+int Settings_LanguageIndex() {
+    if (Settings().language.empty()) return 0;
+    const int id = Lang_GetID(Settings().language);
+    return id >= 0 ? id : 0;
+}
+
+int Settings_ApplyLanguage() {
+    const int id = Settings_LanguageIndex();
+    Lang_ClearString();
+    Lang_LoadString(id);
+    Lang_LoadSprite(id);
+    Lang_LoadFont(id);
+    return id;
+}
+
+void Settings_ApplyWindow() {
+    bw::Runtime& r = bw::rt();
+    if (r.fullscreen != Settings().fullscreen) {
+        r.fullscreen = Settings().fullscreen;
+        r.fullscreen_changed = true;
+    }
+    r.window_scale = std::max(1, Settings().scale);
+    // The border service exists only once the controller made it; it sets the layout's size.
+    if (Border_IsEnabled() != (Settings().border ? 1 : 0)) Border_SetEnabled(Settings().border ? 1 : 0);
+}
+
+void Settings_ApplyAll() {
+    Settings_ApplyAudio();
+    Settings_ApplyBindings();
+    Settings_ApplyWindow();
+}
+
+double Settings_FrameRate() { return bw::rt().game_speed() * Settings().speed / 100.0; }
+
+int Settings_MaxScale(int dw, int dh, bool border) {
+    const int w = border ? 960 : 640, h = border ? 540 : 480;
+    return std::max(1, std::min(dw / w, dh / h));
+}
+
+void Settings_SetDisplaySize(int w, int h) {
+    display_w = w;
+    display_h = h;
+}
+
+void Settings_DisplaySize(int& w, int& h) {
+    w = display_w > 0 ? display_w : 1920;
+    h = display_h > 0 ? display_h : 1080;
+}
+
+bool Settings_KeyReserved(int key) {
+    // B is the battle's developer-mode key, read directly whatever the bindings say.
+    return key == bw::vk::f2 || key == bw::vk::f4 || key == bw::vk::grave || key == bw::vk::backspace ||
+           key == bw::vk::escape || key == 'B';
+}
+
+int Settings_KeyOwner(const GameSettings& s, int input, int key) {
+    for (int i = 0; i < SETTINGS_INPUTS; ++i)
+        if (i != input && std::find(s.keys[size_t(i)].begin(), s.keys[size_t(i)].end(), key) != s.keys[size_t(i)].end())
+            return i;
+    return -1;
+}
+
+int Settings_PadOwner(const GameSettings& s, int input, int button) {
+    for (int i = 0; i < SETTINGS_INPUTS; ++i)
+        if (i != input && s.pad[size_t(i)] == button) return i;
+    return -1;
+}
+
+bool Settings_BindKey(GameSettings& s, int input, int key) {
+    if (input < 0 || input >= SETTINGS_INPUTS || !valid_key(key) || Settings_KeyOwner(s, input, key) >= 0) return false;
+    s.keys[size_t(input)] = {key};
+    return true;
+}
+
+bool Settings_BindPad(GameSettings& s, int input, int button) {
+    if (input < 0 || input >= SETTINGS_INPUTS || button < 0 || button >= bw::kPadButtons ||
+        Settings_PadOwner(s, input, button) >= 0)
+        return false;
+    s.pad[size_t(input)] = button;
+    return true;
+}
+
+std::string Settings_KeyName(int key) {
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, char(key));
+    if (key >= 112 && key <= 123) return "F" + std::to_string(key - 111);
+    if (key >= 96 && key <= 105) return "NUM" + std::to_string(key - 96);
+    switch (key) {
+    case bw::vk::enter: return "ENTER";
+    case bw::vk::shift: return "SHIFT";
+    case bw::vk::control: return "CTRL";
+    case bw::vk::alt: return "ALT";
+    case bw::vk::space: return "SPACE";
+    case 9: return "TAB";
+    case bw::vk::up: return "UP";
+    case bw::vk::down: return "DOWN";
+    case bw::vk::left: return "LEFT";
+    case bw::vk::right: return "RIGHT";
+    case 45: return "INS";
+    case 46: return "DEL";
+    case 36: return "HOME";
+    case 35: return "END";
+    case 33: return "PGUP";
+    case 34: return "PGDN";
+    case 186: return ";";
+    case 187: return "=";
+    case 188: return ",";
+    case 189: return "-";
+    case 190: return ".";
+    case 191: return "/";
+    case 219: return "[";
+    case 220: return "\\";
+    case 221: return "]";
+    case 222: return "'";
+    default: return "#" + std::to_string(key);
+    }
+}
+
+std::string Settings_PadName(int button) {
+    static constexpr std::array<const char*, 21> kNames = {
+        "A", "B", "X", "Y", "BACK", "GUIDE", "START", "L-STICK", "R-STICK", "LB", "RB",
+        "D-UP", "D-DOWN", "D-LEFT", "D-RIGHT", "MISC", "P1", "P2", "P3", "P4", "TOUCH"};
+    return button >= 0 && button < int(kNames.size()) ? kNames[size_t(button)] : "#" + std::to_string(button);
+}
+
+void Settings_DrawSpeedMark() {
+    if (Settings().speed >= 100) return;
+    const bw::RoomDef* def = bw::rt().room_def(bw::rt().room());
+    if (!def || def->name != "room_battle") return;
+    bw::gfx::Font* f = PixelFont("font_small", 16);
+    if (!f) return;
+    bw::gfx::Canvas& c = bw::rt().canvas();
+    const std::string text = std::to_string(Settings().speed) + "%";
+    const uint32_t grey = 0x808080;
+    c.set_halign(bw::gfx::HAlign::right);
+    c.set_valign(bw::gfx::VAlign::top);
+    c.draw_text_ext(*f, 634, 4, text, 1, 1, 0, grey, grey, grey, grey, 1);
+    c.set_halign(bw::gfx::HAlign::left);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Replays: one battle run (a practice attack or a whole fight) as the demo module recorded it,
+// with what is needed to set the battle up again. Kept as small text files in the work folder's
+// "replays/" (the newest 20), each written to a temporary name and renamed.
+//
+// File: a magic line, then one "key value" line each for version, mode, entry, difficulty,
+// start_frame, result, frames, hits, kr_lost, demo (Base64 of the demo buffer) and crc (CRC-32
+// of the demo bytes, 8 hex digits). Unknown keys are refused, so a damaged file never plays.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The version of the game written into every replay; a replay of another version is refused.
+extern const char* const kGameVersion;
+
+struct Replay {
+    std::string version = kGameVersion;
+    std::string mode = "practice";  // "practice" or "fight"
+    int entry = 0;                  // practice entry; 0 (the opening) for a fight
+    int difficulty = 0;             // 0..2
+    long long start_frame = 0;      // frame number of the first recorded frame in the run that made it
+    std::string result = "broken";  // "survived", "broken", "cleared" or "left"
+    long long frames = 0;           // frames the run lasted in the battle room
+    long long hits = 0;             // hits taken
+    double kr_lost = 0;             // HP taken through the KR meter
+    std::vector<uint8_t> demo;      // the demo buffer (seed, inputs, frame records)
+};
+
+std::string Replay_Encode(const Replay& r);
+// False with a one-line reason for a damaged file or one made by another version.
+bool Replay_Decode(const std::string& text, Replay& out, std::string& error);
+// Reads the file named as given, else found as the game finds files (work folder, then beside
+// the game); refuses anything but a regular file of at most kReplayMaxBytes.
+bool Replay_Load(const std::string& path, Replay& out, std::string& error);
+// Past any fight a player could sit through (a recorded frame takes 8 bytes, 11 in Base64).
+inline constexpr uintmax_t kReplayMaxBytes = uintmax_t(64) << 20;
+// The logical inputs every replay records, in their order.
+const std::vector<int>& Replay_Inputs();
+
+// "replays/<date>_<attack>_<result>.bwreplay" under the work folder; the attack is a short name
+// such as "turn3" or "fight". Older replays beyond the newest 20 are removed. The path written,
+// or "" when it could not be written.
+std::string Replay_Save(const Replay& r, const std::string& attack);
+// The newest kept replay of `attack` ("fight", "turn3" ...); "" when there is none.
+std::string Replay_Newest(const std::string& attack);
+inline constexpr int kReplaysKept = 20;
+inline constexpr const char* kReplayFolder = "replays";
+
+uint32_t Replay_Crc32(const uint8_t* data, size_t n);
+// Frames recorded in a decoded replay's demo data.
+long long Replay_Frames(const Replay& r);
+
+// ---- what the battle screen needs to know about a practice run or a playback ----
+
+// True while a practice run or a replay is being played: the saved counters are left alone and
+// the game-over room is not used.
+bool Practice_IsActive();
+// Set by the practice module; every start of the game (a restart too) clears it.
+void Practice_SetActive(bool on);
+// The soul calls this instead of going to the game-over room while practice is active.
+void Practice_SoulBroken();
+// Set by the practice module: what happens when the soul breaks.
+void Practice_SetSoulBrokenHandler(void (*handler)());

@@ -1,0 +1,2 @@
+#include "core/flag.h"
+#include "runtime/api.h"
