@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
 # Bad arguments and unusable files on the command line fail loudly; the game's own leftovers are
 # cleaned at start; console saves cannot leave the work folder.
-set -u
-bin=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/lib/common.sh"
 mkdir -p "$tmp/folder"
 
 # Each row: the exit code wanted, a word the message must hold, then the arguments.
