@@ -34,11 +34,12 @@ check() {
   echo "$what: clean, $((SECONDS - t0)) s"
 }
 
-# Runs the game headless in its own work folder with the given arguments.
+# Runs the game headless in its own work folder with the given arguments; every frame is drawn,
+# so that the renderer runs under the sanitizers too.
 play() {
   local name=$1; shift
   local t0=$SECONDS rc=0
-  "$bin" --headless --workdir "$tmp/$name" "$@" >"$tmp/$name.out" 2>"$tmp/$name.err" || rc=$?
+  "$bin" --headless --draw-all --workdir "$tmp/$name" "$@" >"$tmp/$name.out" 2>"$tmp/$name.err" || rc=$?
   check "sanitizer run '$name'" "$rc" "$tmp/$name.err" "$t0"
 }
 
