@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "runtime/input_script.h"
 #include "runtime/random.h"
 #include "runtime/runtime.h"
+#include "runtime/text_console.h"
 
 namespace {
 
@@ -143,58 +142,6 @@ int parse_args(int argc, char** argv, Options& o) {
     if (!o.audio.empty() && !o.headless) return usage("--audio writes what a headless run plays; add --headless");
     return -1;
 }
-
-// A text console: typed lines from a file or standard input, output lines to standard output.
-class TextConsole : public bw::ConsoleWindow {
-public:
-    void queue(long long frame, std::string line) {
-        std::lock_guard<std::mutex> g(m_);
-        lines_.push_back({frame, std::move(line)});
-    }
-    void set_frame(long long f) { frame_ = f; }
-    int input_count() override {
-        std::lock_guard<std::mutex> g(m_);
-        int n = 0;
-        for (auto& l : lines_) n += l.first <= frame_;
-        return n;
-    }
-    std::string get_input() override {
-        std::lock_guard<std::mutex> g(m_);
-        for (auto& l : lines_)
-            if (l.first <= frame_) return l.second;
-        return "";
-    }
-    void pop_input() override {
-        std::lock_guard<std::mutex> g(m_);
-        for (auto it = lines_.begin(); it != lines_.end(); ++it)
-            if (it->first <= frame_) { lines_.erase(it); return; }
-    }
-    void output(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); std::fflush(stdout); }
-    void output_line(const std::string& line) override { std::printf("%s\n", line.c_str()); std::fflush(stdout); }
-    bool is_visible() override { return visible_; }
-    void set_visible(bool on) override { visible_ = on; }
-
-    // "@N line" holds a line back until frame N; other lines are typed at once.
-    void add_script_line(std::string line) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        long long at = 0;
-        if (line.size() > 1 && line[0] == '@') {
-            size_t sp = line.find(' ');
-            long long n;
-            if (sp != std::string::npos && parse_count(line.substr(1, sp - 1).c_str(), n)) {
-                at = n;
-                line = line.substr(sp + 1);
-            }
-        }
-        queue(at, std::move(line));
-    }
-
-private:
-    std::mutex m_;
-    std::deque<std::pair<long long, std::string>> lines_;
-    long long frame_ = 0;
-    bool visible_ = true;
-};
 
 std::string json_escape(const std::string& s) {
     std::string o;
@@ -319,16 +266,20 @@ int main(int argc, char** argv) {
         if (!bw::load_input_script(o.input, script, &err)) return usage(err);
     }
 
-    TextConsole console;
+    bw::TextConsole console;
     std::thread stdin_reader;
     if (!o.console.empty()) {
-        if (o.console == "-") {
+        if (o.console == "-" && o.headless) {
+            // Headless frames run back to back: a line must not land on whichever frame the pipe
+            // happened to fill by, so the whole script is read before the first frame.
+            std::string line;
+            while (std::getline(std::cin, line)) console.add_script_line(line);
+        } else if (o.console == "-") {
             stdin_reader = std::thread([&console] {
                 std::string line;
                 while (std::getline(std::cin, line)) console.add_script_line(line);
             });
             stdin_reader.detach();
-            if (o.headless) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } else {
             std::ifstream in(o.console);
             if (!in) return usage("console file '" + o.console + "' cannot be read");

@@ -1,6 +1,7 @@
 #include "audio/synth.h"
 
 #include "audio/wav.h"
+#include "runtime/threads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -742,7 +743,7 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
     };
     size_t work = 0;
     for (const auto& l : plan.layers) work += l.notes.size();
-    if (nl > 1 && work > 64) {  // threads only pay off for pieces with many notes
+    if (bw::kHaveThreads && nl > 1 && work > 64) {  // threads only pay off for pieces with many notes
         std::vector<std::thread> pool;
         for (size_t li = 1; li < nl; ++li) pool.emplace_back(render_layer, li);
         render_layer(0);
@@ -1246,7 +1247,7 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
             jobs[i].sound.music = files[i].extension() == ".mus";
         }
     };
-    unsigned n = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size()));
+    unsigned n = bw::kHaveThreads ? std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size())) : 1;
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
     work();

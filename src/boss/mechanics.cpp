@@ -21,6 +21,7 @@
 #include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/named.h"
+#include "runtime/threads.h"
 
 // Sprites known here by name, checked at start-up.
 namespace {
@@ -75,7 +76,7 @@ std::vector<bw::gfx::Image> overlay_frames() {
                 red.at(px, py) = bw::gfx::rgba(0x10109A, std::clamp(k * (0.7 + 0.6 * vein), 0.0, 1.0));
             }
     };
-    const int n = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int n = bw::kHaveThreads ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) : 1;
     std::vector<std::thread> pool;
     for (int t = 1; t < n; ++t) pool.emplace_back(band, h * t / n, h * (t + 1) / n);
     band(0, h / n);
@@ -95,7 +96,7 @@ std::shared_future<std::vector<bw::gfx::Image>>& overlay_job() {
 
 void start_overlay_art() {
     if (bw::Assets::get().sprite_id("spr_dravik2") >= 0 || overlay_job().valid()) return;
-    overlay_job() = std::async(std::launch::async, overlay_frames).share();
+    overlay_job() = std::async(bw::kHaveThreads ? std::launch::async : std::launch::deferred, overlay_frames).share();
 }
 
 int overlay_sprite() {

@@ -17,12 +17,12 @@ namespace {
 constexpr std::array<double, 10> kTunnel = {25, 30, 35, 45, 45, 45, 45, 40, 35, 30};
 }  // namespace
 
-void battle_turn_1::on_preparation() {
+void battle_turn_1::prepare() {
     Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 53);
     Battle_SetSoul(bw::type_id<battle_soul_blue_down>());
 }
 
-void battle_turn_1::on_turn_start() {
+void battle_turn_1::start() {
     Battle_SetBoardSize(65, 65, 65, 65);
     speech(Lang_GetList("boss.turn1.speech"));
 }
@@ -66,15 +66,15 @@ void battle_turn_1::at_frame(int frame) {
             bottom_bone(400 + 12 * k, kTunnel[size_t(k)], -4);
             top_bone(240 - 12 * k, kTunnel[size_t(k)], 4);
         }
-        vesk_bone* g1 = bone(262, 405, 0, 1, 1);
-        vesk_bone* g2 = bone(286, 405, 0, 1, 2);
-        vesk_bone* g3 = bone(310, 405, 0, 1, 3);
-        tween(g1, "image_yscale", 1, 1, 60, 0, ANIM_EASE_IN_OUT);
-        tween(g1, "image_yscale", 2, 3, 30, 60, ANIM_EASE_IN_OUT);
-        tween(g2, "image_yscale", 1, 1.5, 30, 30, ANIM_EASE_IN_OUT);
-        tween(g2, "image_yscale", 2.5, 3, 30, 60, ANIM_EASE_IN_OUT);
-        tween(g3, "image_yscale", 1, 4, 30, 60, ANIM_EASE_IN_OUT);
-        for (vesk_bone* b : {g1, g2, g3}) tween(b, "speed", 0, 3, 50, 60);
+        vesk_bone* g1 = bone(262, 405, 0, 1, -500, 0, 1);
+        vesk_bone* g2 = bone(286, 405, 0, 1, -500, 0, 2);
+        vesk_bone* g3 = bone(310, 405, 0, 1, -500, 0, 3);
+        tween_change(g1, "image_yscale", 1, 1, 60, 0, ANIM_EASE_IN_OUT);
+        tween_change(g1, "image_yscale", 2, 3, 30, 60, ANIM_EASE_IN_OUT);
+        tween_change(g2, "image_yscale", 1, 1.5, 30, 30, ANIM_EASE_IN_OUT);
+        tween_change(g2, "image_yscale", 2.5, 3, 30, 60, ANIM_EASE_IN_OUT);
+        tween_change(g3, "image_yscale", 1, 4, 30, 60, ANIM_EASE_IN_OUT);
+        for (vesk_bone* b : {g1, g2, g3}) tween_change(b, "speed", 0, 3, 50, 60);
         break;
     }
     case 230:
@@ -99,7 +99,7 @@ void battle_turn_1::at_frame(int frame) {
         break;
     case 670:
         for (auto [px, py] : {std::pair{350, 240}, {290, 240}, {350, 400}, {290, 400}})
-            tween(panel(px, py, 1.1, 0), "image_yscale", 0, 30, 30);
+            tween_change(panel(px, py, 1.1, 0), "image_yscale", 0, 30, 30);
         play("snd_bonewall");
         break;
     case 680:
@@ -114,7 +114,7 @@ void battle_turn_1::at_frame(int frame) {
         break;
     case 800:
         set_head_frame(3);
-        for (battle_board_fk* p : panels()) tween(p, "vspeed", 0, -10, 50);
+        for (battle_board_fk* p : panels()) tween_change(p, "vspeed", 0, -10, 50);
         ok = 1;
         break;
     default: break;

@@ -3,12 +3,12 @@
 // a storm of orange and blue bones, then two walls that split the board.
 #include "boss/turn_kit.h"
 
-class battle_turn_1 : public vesk_scripted_turn {
+class battle_turn_1 : public vesk_turn {
 public:
     void on_alarm(int timer) override;
     void at_frame(int frame) override;
 
 protected:
-    void on_preparation() override;
-    void on_turn_start() override;
+    void prepare() override;
+    void start() override;
 };

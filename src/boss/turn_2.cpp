@@ -31,22 +31,22 @@ battle_plate_purple* plate() { return bw::instance_first<battle_plate_purple>();
 
 // A bone that leans in from a side of the board, straightens and then runs across it.
 void side_bone(double x0, double x1, double angle, double length, double length_frames, double speed) {
-    vesk_bone* b = bone(x0, 400, angle, 1, kSideBones);
-    tween(b, "image_yscale", 1, length - 1, length_frames, 0, ANIM_EASE_IN_OUT);
-    tween(b, "x", x0, x1 - x0, 30);
-    tween(b, "y", 400, -45, 30);
-    tween(b, "speed", 0, speed, 30, 30);
-    tween(b, "image_angle", angle, -angle, 60, 0, ANIM_EASE_IN_OUT);
+    vesk_bone* b = bone(x0, 400, angle, 1, -500, 0, kSideBones);
+    tween_change(b, "image_yscale", 1, length - 1, length_frames, 0, ANIM_EASE_IN_OUT);
+    tween_change(b, "x", x0, x1 - x0, 30);
+    tween_change(b, "y", 400, -45, 30);
+    tween_change(b, "speed", 0, speed, 30, 30);
+    tween_change(b, "image_angle", angle, -angle, 60, 0, ANIM_EASE_IN_OUT);
 }
 
 }  // namespace
 
-void battle_turn_2::on_preparation() {
+void battle_turn_2::prepare() {
     Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 53);
     Battle_SetSoul(bw::type_id<battle_soul_blue_down>());
 }
 
-void battle_turn_2::on_turn_start() {
+void battle_turn_2::start() {
     Battle_SetBoardSize(65, 65, 80, 80);
     speech(Lang_GetList("boss.turn2.speech"));
 }
@@ -57,9 +57,9 @@ bool battle_turn_2::launch(double a) {
         if (std::fabs(b->image_yscale - kFloorLength) > 1e-9) continue;
         b->id2 = kLaunched;
         tween_by(b, "vspeed", -2, 60, 30);
-        tween(b, "image_yscale", kFloorLength, 0.9 - kFloorLength, 30);
-        vesk_bone* n = bone(b->x, kFloorY, 0, 1, a);
-        tween(n, "image_yscale", 1, kFloorLength - 1, 30, 100, ANIM_EASE_IN_OUT);
+        tween_change(b, "image_yscale", kFloorLength, 0.9 - kFloorLength, 30);
+        vesk_bone* n = bone(b->x, kFloorY, 0, 1, -500, 0, a);
+        tween_change(n, "image_yscale", 1, kFloorLength - 1, 30, 100, ANIM_EASE_IN_OUT);
         return true;
     }
     return false;
@@ -79,23 +79,23 @@ void battle_turn_2::at_frame(int frame) {
     case 30: {
         destroy_panels();
         for (int a = -6; a <= 6; ++a) {
-            vesk_bone* b = bone(320 + 12 * a, kFloorY, 0, 1, a);
-            tween(b, "image_yscale", 1, kFloorLength - 1, 30, a % 2 == 0 ? 30 : 0, ANIM_EASE_IN_OUT);
+            vesk_bone* b = bone(320 + 12 * a, kFloorY, 0, 1, -500, 0, a);
+            tween_change(b, "image_yscale", 1, kFloorLength - 1, 30, a % 2 == 0 ? 30 : 0, ANIM_EASE_IN_OUT);
         }
         battle_plate_purple* p = bw::instance_create<battle_plate_purple>(320, 400, -500);
         p->image_xscale = 0.5;
-        tween(p, "y", 400, -50, 50, 10, ANIM_EASE_IN_OUT);
-        tween(p, "x", 320, 42, 50, 60, ANIM_EASE_IN_OUT);
-        tween(p, "x", 362, -42, 50, 180, ANIM_EASE_IN_OUT);
-        tween(p, "x", 320, -42, 50, 300, ANIM_EASE_IN_OUT);
-        tween(p, "x", 278, 42, 50, 420, ANIM_EASE_IN_OUT);
+        tween_change(p, "y", 400, -50, 50, 10, ANIM_EASE_IN_OUT);
+        tween_change(p, "x", 320, 42, 50, 60, ANIM_EASE_IN_OUT);
+        tween_change(p, "x", 362, -42, 50, 180, ANIM_EASE_IN_OUT);
+        tween_change(p, "x", 320, -42, 50, 300, ANIM_EASE_IN_OUT);
+        tween_change(p, "x", 278, 42, 50, 420, ANIM_EASE_IN_OUT);
         alarm[0] = 60;
         break;
     }
     case 450: alarm[0] = -1; break;
     case 540: {
         for (auto [mode2, phase] : {std::pair{0.0, 0.0}, {1.0, 3.14}}) {
-            vesk_bone* b = bone(420 + std::sin(phase) * 20, 300 + std::cos(phase) * 20, 0, 1, kOrbit);
+            vesk_bone* b = bone(420 + std::sin(phase) * 20, 300 + std::cos(phase) * 20, 0, 1, -500, 0, kOrbit);
             b->mode = VESK_BONE_MODE_ORBIT;
             b->mode2 = mode2;
             b->jd = phase;
@@ -106,23 +106,23 @@ void battle_turn_2::at_frame(int frame) {
         }
         for (vesk_bone* b : floor_bones()) {
             const double d = (b->id2 + 6) * 5;
-            tween(b, "image_yscale", b->image_yscale, 1.5, 30, d);
-            tween(b, "image_yscale", b->image_yscale + 1.5, -1.5, 30, d + 40);
+            tween_change(b, "image_yscale", b->image_yscale, 1.5, 30, d);
+            tween_change(b, "image_yscale", b->image_yscale + 1.5, -1.5, 30, d + 40);
         }
         battle_plate_purple* p = plate();
-        tween(p, "y", field(p, "y"), -30, 30, 30);
-        tween(p, "y", field(p, "y") - 30, 30, 30, 70);
+        tween_change(p, "y", field(p, "y"), -30, 30, 30);
+        tween_change(p, "y", field(p, "y") - 30, 30, 30, 70);
         break;
     }
     case 670: {
         for (vesk_bone* b : floor_bones()) {
             const double d = std::fabs(b->id2 - 6) * 5;
-            tween(b, "image_yscale", b->image_yscale, 2, 30, d);
-            tween(b, "image_yscale", b->image_yscale + 2, -2, 30, d + 40);
+            tween_change(b, "image_yscale", b->image_yscale, 2, 30, d);
+            tween_change(b, "image_yscale", b->image_yscale + 2, -2, 30, d + 40);
         }
         battle_plate_purple* p = plate();
-        tween(p, "y", field(p, "y"), -40, 30, 30);
-        tween(p, "y", field(p, "y") - 40, 40, 30, 70);
+        tween_change(p, "y", field(p, "y"), -40, 30, 30);
+        tween_change(p, "y", field(p, "y") - 40, 40, 30, 70);
         cannon(640, -50, 0, 440, 270, -90, 0, 1, 2);
         break;
     }
@@ -133,7 +133,7 @@ void battle_turn_2::at_frame(int frame) {
     case 930: {
         bottom_bone(240, 60, 4);
         texiao_pm* slide = bw::instance_create<texiao_pm>(0, 0, -1000);
-        tween(slide, "xx", 0, 320, 60, 0, ANIM_EASE_IN, ANIM_TWEEN_CUBIC);
+        tween_change(slide, "xx", 0, 320, 60, 0, ANIM_EASE_IN, ANIM_TWEEN_CUBIC);
         break;
     }
     case 960:
@@ -146,8 +146,8 @@ void battle_turn_2::at_frame(int frame) {
         // From the middle outward the floor rises, then sinks below its old length.
         for (vesk_bone* b : floor_bones()) {
             const double d = std::fabs(b->id2) * 5;
-            tween(b, "image_yscale", b->image_yscale, 2, 30, d, ANIM_EASE_IN_OUT);
-            tween(b, "image_yscale", b->image_yscale + 2, -3.5, 30, d + 30, ANIM_EASE_IN_OUT);
+            tween_change(b, "image_yscale", b->image_yscale, 2, 30, d, ANIM_EASE_IN_OUT);
+            tween_change(b, "image_yscale", b->image_yscale + 2, -3.5, 30, d + 30, ANIM_EASE_IN_OUT);
         }
         battle_plate_purple* p = plate();
         tween_by(p, "y", 70, 30);

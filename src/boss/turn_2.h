@@ -3,7 +3,7 @@
 // platform, an orbiting pair, four cannons and a screen slide.
 #include "boss/turn_kit.h"
 
-class battle_turn_2 : public vesk_scripted_turn {
+class battle_turn_2 : public vesk_turn {
 public:
     void on_alarm(int timer) override;
     void at_frame(int frame) override;
@@ -12,6 +12,6 @@ public:
     bool launch(double a);
 
 protected:
-    void on_preparation() override;
-    void on_turn_start() override;
+    void prepare() override;
+    void start() override;
 };

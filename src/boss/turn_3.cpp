@@ -21,17 +21,17 @@ constexpr double kRad = 0.017444444444444446;
 constexpr double kCentre = 320;
 }  // namespace
 
-void battle_turn_3::on_preparation() {
+void battle_turn_3::prepare() {
     Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0);
     Battle_SetSoul(bw::type_id<battle_soul_red>());
 }
 
-void battle_turn_3::on_turn_start() {
+void battle_turn_3::start() {
     Battle_SetBoardSize(65, 65, 65, 65);
     speech(Lang_GetList("boss.turn3.speech"));
 }
 
-void battle_turn_3::on_turn_end() { Battle_SetMenuDialog(Lang_GetString("boss.turn3.menu")); }
+void battle_turn_3::finish() { Battle_SetMenuDialog(Lang_GetString("boss.turn3.menu")); }
 
 void battle_turn_3::rotate_bones() {
     for (vesk_bone* b : bones()) {
@@ -49,8 +49,8 @@ void battle_turn_3::rotate_bones() {
 void battle_turn_3::on_alarm(int timer) {
     if (timer != 0) return;
     for (vesk_bone* b : bones_in(awa)) {
-        tween(b, "image_yscale", b->image_yscale, 1.5, 30, 0, ANIM_EASE_IN_OUT);
-        tween(b, "image_yscale", b->image_yscale + 1.5, -1.5, 30, 30, ANIM_EASE_IN_OUT);
+        tween_change(b, "image_yscale", b->image_yscale, 1.5, 30, 0, ANIM_EASE_IN_OUT);
+        tween_change(b, "image_yscale", b->image_yscale + 1.5, -1.5, 30, 30, ANIM_EASE_IN_OUT);
     }
     awa += 1;
     if (awa >= 12) awa = 0;
@@ -63,8 +63,8 @@ void battle_turn_3::at_frame(int frame) {
     case 35:
         play("snd_bonewall");
         for (int k = 0; k <= 10; ++k) {
-            tween(bone(260, 260 + 12 * k, 90, 0, k), "image_yscale", 0, 1.5, 15);
-            tween(bone(380, 380 - 12 * k, 90, 0, k), "image_yscale", 0, 1.5, 15);
+            tween_change(bone(260, 260 + 12 * k, 90, 0, -500, 0, k), "image_yscale", 0, 1.5, 15);
+            tween_change(bone(380, 380 - 12 * k, 90, 0, -500, 0, k), "image_yscale", 0, 1.5, 15);
         }
         break;
     case 50:
@@ -99,8 +99,8 @@ void battle_turn_3::at_frame(int frame) {
         break;
     case 720:
         for (vesk_bone* b : bones()) {
-            tween(b, "image_yscale", b->image_yscale, -0.5, 20, 0, ANIM_EASE_IN_OUT);
-            tween(b, "image_yscale", b->image_yscale - 0.5, 1, 15, 20, ANIM_EASE_IN_OUT);
+            tween_change(b, "image_yscale", b->image_yscale, -0.5, 20, 0, ANIM_EASE_IN_OUT);
+            tween_change(b, "image_yscale", b->image_yscale - 0.5, 1, 15, 20, ANIM_EASE_IN_OUT);
         }
         break;
     case 740:
@@ -111,13 +111,13 @@ void battle_turn_3::at_frame(int frame) {
         }
         // The panels part: the side ones outward, the middle ones up and down.
         for (battle_board_fk* p : panels()) {
-            if (p->x == 260) tween(p, "x", p->x, -80, 60, 0, ANIM_EASE_IN_OUT);
-            else if (p->x == 380) tween(p, "x", p->x, 80, 60, 0, ANIM_EASE_IN_OUT);
-            else if (p->x == kCentre) tween(p, "y", p->y, p->y - kCentre, 60, 0, ANIM_EASE_IN_OUT);
+            if (p->x == 260) tween_change(p, "x", p->x, -80, 60, 0, ANIM_EASE_IN_OUT);
+            else if (p->x == 380) tween_change(p, "x", p->x, 80, 60, 0, ANIM_EASE_IN_OUT);
+            else if (p->x == kCentre) tween_change(p, "y", p->y, p->y - kCentre, 60, 0, ANIM_EASE_IN_OUT);
         }
         break;
     case 800:
-        for (vesk_bone* b : bones()) tween(b, "x", b->x, b->x - kCentre, 30, 0, ANIM_EASE_IN_OUT);
+        for (vesk_bone* b : bones()) tween_change(b, "x", b->x, b->x - kCentre, 30, 0, ANIM_EASE_IN_OUT);
         break;
     case 860:
         destroy_panels();

@@ -3,7 +3,7 @@
 // turned about the board's centre three times; panels cut the board, a cannon closes it.
 #include "boss/turn_kit.h"
 
-class battle_turn_3 : public vesk_scripted_turn {
+class battle_turn_3 : public vesk_turn {
 public:
     double awa = 0;  // group the wave reaches next
     double jd = 0;   // rotation of the next turn of the columns, radians
@@ -15,7 +15,7 @@ public:
     void rotate_bones();
 
 protected:
-    void on_preparation() override;
-    void on_turn_start() override;
-    void on_turn_end() override;
+    void prepare() override;
+    void start() override;
+    void finish() override;
 };

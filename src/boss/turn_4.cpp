@@ -55,23 +55,23 @@ void create_walls() {
 void spinner(double angle, double mode2, double length, double spin) {
     vesk_bone* b = bone(320, 240, angle, 0);
     b->mode2 = mode2;
-    tween(b, "image_yscale", 0, length, 30);
-    tween(b, "jdsudu", 0, spin, 30);
+    tween_change(b, "image_yscale", 0, length, 30);
+    tween_change(b, "jdsudu", 0, spin, 30);
 }
 
 }  // namespace
 
-void battle_turn_4::on_preparation() {
+void battle_turn_4::prepare() {
     Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0);
     Battle_SetSoul(bw::type_id<battle_soul_red>());
 }
 
-void battle_turn_4::on_turn_start() {
+void battle_turn_4::start() {
     Battle_SetBoardSize(65, 65, 65, 65);
     speech(Lang_GetList("boss.turn4.speech"));
 }
 
-void battle_turn_4::on_turn_end() { Battle_SetMenuDialog(Lang_GetString("boss.turn4.menu")); }
+void battle_turn_4::finish() { Battle_SetMenuDialog(Lang_GetString("boss.turn4.menu")); }
 
 void battle_turn_4::at_frame(int frame) {
     battle_board* board = Battle_Board();
@@ -79,10 +79,10 @@ void battle_turn_4::at_frame(int frame) {
     case 30: destroy_panels(); break;
     case 35:
         for (int k = -5; k <= 5; ++k) {
-            vesk_bone* r = bone(250, 320 + 40 * k, 0, 0.6, kRows);
+            vesk_bone* r = bone(250, 320 + 40 * k, 0, 0.6, -500, 0, kRows);
             r->set_vspeed(1);
             r->set_hspeed(1.5);
-            vesk_bone* c = bone(320 + 40 * k, 250, 90, 0.6, kColumns);
+            vesk_bone* c = bone(320 + 40 * k, 250, 90, 0.6, -500, 0, kColumns);
             c->set_vspeed(1.5);
             c->set_hspeed(1);
         }
@@ -104,7 +104,7 @@ void battle_turn_4::at_frame(int frame) {
     case 310: {
         bw::instance_destroy_all(bw::type_id<vesk_bone>());
         destroy_walls();
-        tween(board, "angle", 0, 45, 90, 0, ANIM_EASE_IN_OUT);
+        tween_change(board, "angle", 0, 45, 90, 0, ANIM_EASE_IN_OUT);
         tween_by(board, "y", 240 - field(board, "y"), 60);
         const double yy = irandom_range(200, 320);
         const double left = aimed(150, yy, 100), right = aimed(490, yy, 100);
@@ -115,12 +115,12 @@ void battle_turn_4::at_frame(int frame) {
     }
     case 350: {
         battle_board_fk* p = panel(320, 240, 0, 0, 45);
-        tween(p, "image_xscale", 0, 3, 30);
-        tween(p, "image_yscale", 0, 3, 30);
+        tween_change(p, "image_xscale", 0, 3, 30);
+        tween_change(p, "image_yscale", 0, 3, 30);
         break;
     }
     case 360:
-        for (double angle : {90.0, 0.0}) tween(bone(320, 240, angle, 0), "image_yscale", 0, 2, 30);
+        for (double angle : {90.0, 0.0}) tween_change(bone(320, 240, angle, 0), "image_yscale", 0, 2, 30);
         break;
     case 380:
         spinner(45, VESK_BONE_ORANGE, 4, 3);
@@ -139,10 +139,10 @@ void battle_turn_4::at_frame(int frame) {
         cannon(320, -50, 180, 320, 130, 0, 150, 1, 2);
         break;
     case 750:
-        for (vesk_bone* b : bones()) tween(b, "image_yscale", b->image_yscale, -b->image_yscale, 60);
+        for (vesk_bone* b : bones()) tween_change(b, "image_yscale", b->image_yscale, -b->image_yscale, 60);
         break;
     case 780:
-        tween(board, "angle", 45, -45, 60, 0, ANIM_EASE_IN_OUT);
+        tween_change(board, "angle", 45, -45, 60, 0, ANIM_EASE_IN_OUT);
         tween_by(board, "y", 320 - field(board, "y"), 60);
         for (battle_board_fk* p : panels()) {
             tween_by(p, "y", -30, 60);

@@ -3,7 +3,7 @@
 // 45 degrees around a spinning cross while cannons fire from every side.
 #include "boss/turn_kit.h"
 
-class battle_turn_4 : public vesk_scripted_turn {
+class battle_turn_4 : public vesk_turn {
 public:
     double awa = 0;  // unused by this turn's timeline; kept with turn 3's fields
     double jd = 0;
@@ -11,7 +11,7 @@ public:
     void at_frame(int frame) override;
 
 protected:
-    void on_preparation() override;
-    void on_turn_start() override;
-    void on_turn_end() override;
+    void prepare() override;
+    void start() override;
+    void finish() override;
 };

@@ -10,9 +10,9 @@
 
 #include <utility>
 
-using namespace turns57;
+using namespace turnkit;
 
-BW_REGISTER(battle_turn_5, battle_turn) { turn57_fields(f); }
+BW_REGISTER(battle_turn_5, battle_turn) { vesk_turn_fields(f); }
 
 namespace {
 
@@ -33,10 +33,14 @@ void sweep(int k, bool mirrored) {
 
 void drifting_bones() {
     bw::random_generator& r = bw::rng();
-    bone(200, 385, r.random_range(0.8, 1.5), r.irandom_range(0, 5))->set_speed(1);
-    bone(462, 375, r.random_range(1.8, 2.2), r.irandom_range(-5, 0))->set_speed(-1);
-    for (auto [x, y] : {std::pair{178.0, 265.0}, {163.0, 245.0}, {148.0, 245.0}})
-        bone(x, y, r.random_range(1.8, 2.2), r.irandom_range(-5, 5))->set_speed(1);
+    // Each bone draws its angle, then its length, as it always has: recorded fights replay alike.
+    const auto drift = [&r](double x, double y, double a0, double a1, double l0, double l1, double speed) {
+        const double angle = r.irandom_range(a0, a1);
+        bone(x, y, angle, r.random_range(l0, l1))->set_speed(speed);
+    };
+    drift(200, 385, 0, 5, 0.8, 1.5, 1);
+    drift(462, 375, -5, 0, 1.8, 2.2, -1);
+    for (auto [x, y] : {std::pair{178.0, 265.0}, {163.0, 245.0}, {148.0, 245.0}}) drift(x, y, -5, 5, 1.8, 2.2, 1);
 }
 
 }  // namespace
@@ -89,7 +93,7 @@ void battle_turn_5::at_frame(int frame) {
         if (vesk_head* h = bw::instance_first<vesk_head>()) h->tired = 1;
         break;
     case 1140:
-        head_frame(2);
+        set_head_frame(2);
         destroy_panels();
         ok = 1;
         break;

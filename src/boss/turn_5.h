@@ -1,10 +1,11 @@
 #pragma once
 // Turn 5: the downward blue soul on a wide board; sweeps of beam cannons from both sides,
 // drifting bones and the bone walls.
-#include "boss/turns57_kit.h"
+#include "boss/turn_kit.h"
 
-class battle_turn_5 : public vesk_turn57 {
+class battle_turn_5 : public vesk_turn {
 public:
+    void on_create() override { add_turn57_trace_key(); }
     void on_alarm(int timer) override;
     void at_frame(int frame) override;
 

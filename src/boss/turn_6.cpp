@@ -3,6 +3,7 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
+#include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
 #include "gfx/canvas.h"
 #include "presentation/glyph.h"
@@ -11,9 +12,12 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 
-using namespace turns57;
+using namespace turnkit;
 
-BW_REGISTER(battle_turn_6, battle_turn) { turn57_fields(f); }
+BW_REGISTER(battle_turn_6, battle_turn) {
+    vesk_turn_fields(f);
+    f.add("awa", &battle_turn_6::awa).add("jd", &battle_turn_6::jd);
+}
 
 namespace {
 
@@ -27,11 +31,11 @@ void each_group(double group, const std::function<void(vesk_bone&)>& f) {
 // pair of frame 360, which grows and turns away instead of shrinking.
 void sweeping_pair(double y, bool last) {
     for (const double side : {-1.0, 1.0}) {  // -1 the left bone, +1 the right one
-        vesk_bone* b = bone(side < 0 ? 200 : 440, y, 0, 90, -100);
+        vesk_bone* b = bone(side < 0 ? 200 : 440, y, 90, 0, -100);
         b->id2 = kSweepGroup;
         tween(b, "image_yscale", 0, 1, 30);
         tween(b, "speed", 0, -3 * side, 30, 30);
-        tween(b, "image_angle", 90, side < 0 ? 0 : 180, 30, 70, true);
+        tween(b, "image_angle", 90, side < 0 ? 0 : 180, 30, 70, ANIM_EASE_IN_OUT);
         tween(b, "speed", -3 * side, 3 * side, 30, 70);
         if (!last) {
             tween(b, "image_yscale", 1, 0.7, 30, 70);
@@ -71,9 +75,7 @@ void battle_turn_6::start() {
     speech(Turn6_Speech());
 }
 
-std::string battle_turn_6::menu_text() const {
-    return Lang_GetString("boss.turn6.menu");
-}
+void battle_turn_6::finish() { Battle_SetMenuDialog(Lang_GetString("boss.turn6.menu")); }
 
 void battle_turn_6::at_frame(int frame) {
     switch (frame) {
@@ -95,7 +97,7 @@ void battle_turn_6::at_frame(int frame) {
         struct Bar { double x, y, group, length, delay; };
         for (const Bar& r : {Bar{440, 360, 2, 5.7, 70}, Bar{200, 360, 1, 5, 70}, Bar{440, 375, 1, 5, 60},
                              Bar{200, 375, 2, 5.7, 60}}) {
-            vesk_bone* b = bone(r.x, r.y, 0, 90, -50);
+            vesk_bone* b = bone(r.x, r.y, 90, 0, -50);
             b->id2 = r.group;
             tween(b, "image_yscale", 0, r.length, 30, r.delay);
         }
@@ -125,7 +127,7 @@ void battle_turn_6::at_frame(int frame) {
         tween(p, "y", 420, 340, 30);
         struct Cut { double x, xs, ys; };
         for (const Cut& c : {Cut{320, 2, 3}, Cut{435, 3, 5}, Cut{205, 3, 5}}) {
-            battle_board_fk* fk = panel(c.x, 250, 0, 0);
+            battle_board_fk* fk = panel(c.x, 250, 0, 0, 0, -100);
             tween(fk, "image_xscale", 0, c.xs, 30);
             tween(fk, "image_yscale", 0, c.ys, 30);
         }

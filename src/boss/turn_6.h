@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "boss/turns57_kit.h"
+#include "boss/turn_kit.h"
 
-class battle_turn_6 : public vesk_turn57 {
+class battle_turn_6 : public vesk_turn {
 public:
+    double awa = 0, jd = 0;
+    void on_create() override { add_turn57_trace_key(); }
     void on_draw() override;
     void at_frame(int frame) override;
     void every_frame(int frame) override;
@@ -16,7 +18,7 @@ public:
 protected:
     void prepare() override;
     void start() override;
-    std::string menu_text() const override;
+    void finish() override;
 };
 
 std::string Turn6_Speech();

@@ -5,15 +5,17 @@
 #include "battle/battle.h"
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
+#include "battle/battle_menu.h"
 #include "battle/battle_soul.h"
 #include "presentation/lang.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
 
-using namespace turns57;
+using namespace turnkit;
 
 BW_REGISTER(battle_turn_7, battle_turn) {
-    turn57_fields(f);
+    vesk_turn_fields(f);
+    f.add("awa", &battle_turn_7::awa).add("jd", &battle_turn_7::jd);
     f.add("jd2", &battle_turn_7::jd2);
 }
 
@@ -65,7 +67,7 @@ void battle_turn_7::start() {
     speech(Turn7_Speech());
 }
 
-std::string battle_turn_7::menu_text() const { return Lang_GetString("boss.turn7.menu"); }
+void battle_turn_7::finish() { Battle_SetMenuDialog(Lang_GetString("boss.turn7.menu")); }
 
 void battle_turn_7::on_alarm(int timer) {
     switch (timer) {
@@ -81,10 +83,10 @@ void battle_turn_7::on_alarm(int timer) {
         // Aimed where the soul stands now.
         const battle_soul* s = Battle_Soul();
         const double sx = s ? s->x : 320, sy = s ? s->y : 320;
-        bone(sx + 6, 220, 1, 0, 10)->set_vspeed(3);
-        bone(sx - 6, 420, 1, 0, 10)->set_vspeed(-3);
+        bone(sx + 6, 220, 0, 1, 10)->set_vspeed(3);
+        bone(sx - 6, 420, 0, 1, 10)->set_vspeed(-3);
         for (const double side : {1.0, -1.0}) {
-            vesk_bone* b = bone(side > 0 ? 220 : 420, sy, 1, 0, 10);
+            vesk_bone* b = bone(side > 0 ? 220 : 420, sy, 0, 1, 10);
             b->set_speed(3 * side);
             b->jdsudu = 3 * side;
             b->mode2 = VESK_BONE_ORANGE;
@@ -96,7 +98,7 @@ void battle_turn_7::on_alarm(int timer) {
     case kRush: {
         // awa counts the five: blue, orange, orange, orange, blue.
         awa += 1;
-        vesk_bone* b = bone(520, 320, 2);
+        vesk_bone* b = bone(520, 320, 0, 2);
         b->mode2 = (awa == 1 || awa == kRushCount) ? VESK_BONE_BLUE : VESK_BONE_ORANGE;
         tween(b, "speed", 0, -5, 70);
         tween(b, "speed", -5, 5, 70, 70);
@@ -133,7 +135,7 @@ void battle_turn_7::at_frame(int frame) {
     case 630:
         alarm[kWaveUpper] = alarm[kWaveLower] = -1;
         for (const double y : {326.0, 314.0}) {
-            vesk_bone* b = bone(200, y, 1, 90);
+            vesk_bone* b = bone(200, y, 90, 1);
             b->id2 = 1;
             tween(b, "image_yscale", 1, 12.2, 30);
         }
@@ -147,9 +149,9 @@ void battle_turn_7::at_frame(int frame) {
         break;
     case 690: alarm[kRush] = -1; break;
     case 700:
-        for (const double x : {200.0, 260.0, 320.0, 380.0, 440.0}) tween(panel(x, 250, 2.5, 0), "image_yscale", 0, 7, 30);
+        for (const double x : {200.0, 260.0, 320.0, 380.0, 440.0}) tween(panel(x, 250, 2.5, 0, 0, -100), "image_yscale", 0, 7, 30);
         for (const double x : {230.0, 290.0, 350.0, 410.0}) {
-            battle_board_fk* p = panel(x, 390, 2.5, 0);
+            battle_board_fk* p = panel(x, 390, 2.5, 0, 0, -100);
             tween(p, "image_yscale", 0, 7, 30);
             if (x == 290 || x == 350) _panels_group1.push_back(p->id);
         }
@@ -172,7 +174,7 @@ void battle_turn_7::at_frame(int frame) {
         shift_all(15);
         jd = jd2 = 1.57;
         for (const int id : _panels_group1) tween(bw::rt().find(id), "image_yscale", 7, 0, 30);
-        tween(panel(320, 390, 2.5, 0), "image_yscale", 0, 7, 30);
+        tween(panel(320, 390, 2.5, 0, 0, -100), "image_yscale", 0, 7, 30);
         break;
     case 1200:
         Battle_BoneWallUpBack();

@@ -4,11 +4,12 @@
 // composure gauge no longer recovers (the gauge reads the turn number).
 #include <vector>
 
-#include "boss/turns57_kit.h"
+#include "boss/turn_kit.h"
 
-class battle_turn_7 : public vesk_turn57 {
+class battle_turn_7 : public vesk_turn {
 public:
-    double jd2 = 0;
+    void on_create() override { add_turn57_trace_key(); }
+    double awa = 0, jd = 0, jd2 = 0;
     std::vector<int> _panels_group1;  // panels that close at frame 820
 
     void on_alarm(int timer) override;
@@ -18,7 +19,7 @@ public:
 protected:
     void prepare() override;
     void start() override;
-    std::string menu_text() const override;
+    void finish() override;
 };
 
 std::string Turn7_Speech();

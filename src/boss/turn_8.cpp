@@ -13,6 +13,7 @@
 #include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/turn_8_common.h"
+#include "boss/turn_kit.h"
 #include "boss/vesk_body.h"
 #include "gfx/canvas.h"
 #include "presentation/lang.h"
@@ -28,9 +29,11 @@ const bw::SpriteName kSprZhong3("spr_zhong3");
 }  // namespace
 
 using namespace final_turn;
+using namespace turnkit;
 
 BW_REGISTER(battle_turn_8, battle_turn) {
-    f.add("time", &battle_turn_8::time).add("ok", &battle_turn_8::ok).add("awa", &battle_turn_8::awa);
+    vesk_turn_fields(f);
+    f.add("awa", &battle_turn_8::awa);
     f.add("jd", &battle_turn_8::jd).add("jd2", &battle_turn_8::jd2).add("jd3", &battle_turn_8::jd3);
     f.add("jd4", &battle_turn_8::jd4).add("fw", &battle_turn_8::fw).add("qwq", &battle_turn_8::qwq);
     f.add("zhong_x", &battle_turn_8::zhong_x).add("zhong_y", &battle_turn_8::zhong_y);
@@ -69,22 +72,15 @@ void battle_turn_8::on_create() {
     if (vesk_head* h = bw::instance_first<vesk_head>()) h->tired = 2;
 }
 
-void battle_turn_8::on_user(int hook) {
-    switch (hook) {
-    case BATTLE_TURN_EVENT_PREPARATION_START:
-        Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0);
-        Battle_SetSoul(bw::type_id<battle_soul_red>());
-        break;
-    case BATTLE_TURN_EVENT_TURN_START: {
-        Battle_SetBoardSize(65, 65, 65, 65);
-        Battle_SetTurnTime(-1);
-        auto* bubble = bw::instance_create<battle_dialog_enemy>(420, 100, 0);
-        bubble->text = Lang_GetString("boss.turn8.speech");
-        break;
-    }
-    case BATTLE_TURN_EVENT_TURN_END: bw::instance_destroy(this); break;
-    default: break;
-    }
+void battle_turn_8::prepare() {
+    Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0);
+    Battle_SetSoul(bw::type_id<battle_soul_red>());
+}
+
+void battle_turn_8::start() {
+    Battle_SetBoardSize(65, 65, 65, 65);
+    auto* bubble = bw::instance_create<battle_dialog_enemy>(420, 100, 0);
+    bubble->text = Lang_GetString("boss.turn8.speech");
 }
 
 void battle_turn_8::on_step() {
@@ -122,10 +118,10 @@ void battle_turn_8::swing() {
 void battle_turn_8::on_alarm(int timer) {
     if (timer != 0) return;
     auto& r = bw::rng();
-    vesk_bone* a = bone(200, 240 + r.irandom_range(-50, 50), -520, 90, 0.6, VESK_BONE_GRAY);
+    vesk_bone* a = bone(200, 240 + r.irandom_range(-50, 50), 90, 0.6, -520, VESK_BONE_GRAY);
     a->set_speed(1);
     a->image_alpha = 1;
-    vesk_bone* e = bone(440, 240 + r.irandom_range(-50, 50), -490, 90, 0.6, VESK_BONE_GRAY);
+    vesk_bone* e = bone(440, 240 + r.irandom_range(-50, 50), 90, 0.6, -490, VESK_BONE_GRAY);
     e->set_speed(-1);
     e->image_alpha = 0.9;
     alarm[0] = 40;
@@ -152,33 +148,33 @@ void battle_turn_8::at_frame(int frame) {
         if (battle_soul* s = Battle_Soul()) s->y = 240;
         tween(this, "awa", 3, 1.5, 30);
         tween(this, "zhong_y", 100, 140, 40);
-        c = bone(320, 100, -500, 0, 0, VESK_BONE_BLUE, -1)->id;
+        c = bone(320, 100, 0, 0, -500, VESK_BONE_BLUE, -1)->id;
         break;
     }
     case 600: alarm[0] = 1; break;
-    case 1080: tween(rod_of(c), "image_yscale", 0, 6.6, 60, 0, true); break;
+    case 1080: tween(rod_of(c), "image_yscale", 0, 6.6, 60, 0, ANIM_EASE_IN_OUT); break;
     case 1610:
         tween_by(this, "zhong_y", 40, 40);
         tween_by(rod_of(c), "y", 40, 40);
         Battle_SetBoardSize(56, 56, 65, 65);
         tween(this, "zhong_a", 1.8, 1.8 - 0.27692307692307694, 25);
         for (auto [bx, by] : {std::pair{240.0, 287.0}, std::pair{400.0, 193.0}}) {
-            vesk_bone* g = bone(bx, by, -490, 90, 0, VESK_BONE_GRAY, 1);
+            vesk_bone* g = bone(bx, by, 90, 0, -490, VESK_BONE_GRAY, 1);
             g->image_alpha = 0.9;
-            tween(g, "image_yscale", 0, 7, 60, 0, true);
+            tween(g, "image_yscale", 0, 7, 60, 0, ANIM_EASE_IN_OUT);
         }
         break;
     case 2060:
-        tween(this, "zhong_yy", 1, 0, 30, 0, true);
+        tween(this, "zhong_yy", 1, 0, 30, 0, ANIM_EASE_IN_OUT);
         if (bw::Instance* h = bw::rt().find(b)) tween(h, "image_alpha", 0, 1, 90, 30);
-        each_bone([](vesk_bone* v) {
-            if (v->id2 == -1 || v->id2 == 1) {
-                tween(v, "image_yscale", v->image_yscale, 0, 40);
+        each_bone([](vesk_bone& v) {
+            if (v.id2 == -1 || v.id2 == 1) {
+                tween(&v, "image_yscale", v.image_yscale, 0, 40);
                 return;
             }
-            const bool right = v->speed() > 0;
-            tween(v, "vspeed", 0, -7, 30);
-            tween_by(v, "image_angle", right ? 90 : -90, 30);
+            const bool right = v.speed() > 0;
+            tween(&v, "vspeed", 0, -7, 30);
+            tween_by(&v, "image_angle", right ? 90 : -90, 30);
         });
         alarm[0] = -1;
         break;

@@ -4,13 +4,14 @@
 // which hands over to battle_turn_8_2 (the last phase and the ending). None ends the battle turn.
 #include <array>
 
-#include "battle/battle_turn.h"
+#include "boss/turn_kit.h"
 
 class hei;
 
-class battle_turn_8 : public battle_turn {
+// Its counter waits like every turn's, but it keeps the music in step every frame and, once over,
+// goes without ending the battle turn (the sea phase carries on).
+class battle_turn_8 : public vesk_turn {
 public:
-    double time = 0, ok = 0;
     double awa = 0;            // zoom of the interface-layer screen copy (0 draws nothing)
     double jd = 0, jd2 = 0;    // pendulum phase and its growth
     double jd3 = 0, jd4 = 0;   // sideways drift phase and its growth
@@ -24,12 +25,15 @@ public:
     void on_create() override;
     void on_step() override;
     void on_alarm(int timer) override;
-    void on_user(int hook) override;
     void on_draw() override;
     void on_draw_gui() override;
 
-    void at_frame(int frame);
+    void at_frame(int frame) override;
     void swing();
+
+protected:
+    void prepare() override;
+    void start() override;
 };
 
 class battle_turn_8_1 : public bw::Instance {

@@ -16,7 +16,7 @@
 #include "boss/mechanics.h"
 #include "boss/turn_8.h"
 #include "boss/turn_8_common.h"
-#include "boss/turns57_kit.h"
+#include "boss/turn_kit.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "presentation/screen_services.h"
@@ -24,6 +24,7 @@
 #include "runtime/random.h"
 
 using namespace final_turn;
+using namespace turnkit;
 
 BW_REGISTER(battle_turn_8_1, bw::Instance) {
     f.add("time", &battle_turn_8_1::time).add("ok", &battle_turn_8_1::ok).add("awa", &battle_turn_8_1::awa);
@@ -73,7 +74,7 @@ void blink() {
     tween(h, "image_alpha", 1, 0, 30, 30);
 }
 
-void platform(double x, double y) {
+void drifting_platform(double x, double y) {
     if (bw::Instance* p = spawn("battle_plate_purple", x, y, -10)) {
         p->image_xscale = 0.4;
         p->set_speed(-1);
@@ -81,7 +82,8 @@ void platform(double x, double y) {
 }
 
 void rising_bone(double y, double speed, double lmin, double shrink_after) {
-    vesk_bone* b = bone(430 + irand(-10, 10), y, -50, irand(-20, 20), 0);
+    const double angle = irand(-20, 20);  // drawn before x, as it always was: recorded fights replay alike
+    vesk_bone* b = bone(430 + irand(-10, 10), y, angle, 0, -50);
     b->set_speed(speed);
     const double L = bw::rng().random_range(lmin, 4);
     tween(b, "image_yscale", 0, L, 50 + irand(-20, 20));
@@ -92,14 +94,14 @@ void strike_mark(double x, double y) { bw::instance_create<battle_qt>(x, y, 0); 
 
 void bone_row(double x0, double step, double speed, double group) {
     for (int k = 0; k < 12; ++k) {
-        vesk_bone* b = bone(x0 + step * k, 290, -50, 0, bw::rng().random_range(3, 5), 0, group);
+        vesk_bone* b = bone(x0 + step * k, 290, 0, bw::rng().random_range(3, 5), -50, 0, group);
         b->set_speed(speed);
     }
 }
 
 void sink_group(double group) {
-    each_bone([group](vesk_bone* b) {
-        if (b->id2 == group) tween_by(b, "y", 100, 50, 0, true);
+    each_bone([group](vesk_bone& b) {
+        if (b.id2 == group) tween_by(&b, "y", 100, 50, 0, ANIM_EASE_IN_OUT);
     });
 }
 
@@ -167,24 +169,24 @@ void battle_turn_8_1::on_alarm(int timer) {
     case kLowBones: rising_bone(320, -0.5, 2, 640); alarm[kLowBones] = 60; break;
     case kRightStream:
         for (double y : {340.0, 140.0}) {
-            vesk_bone* b = bone(y == 340 ? 650 : 680, y, -500, irand(-3, 3), 5);
+            vesk_bone* b = bone(y == 340 ? 650 : 680, y, irand(-3, 3), 5, -500);
             b->set_speed(-1);
         }
-        platform(680, 260);
+        drifting_platform(680, 260);
         alarm[kRightStream] = 60;
         break;
     case kStillness: watch_stillness(); alarm[kStillness] = 1; break;
     case kPanelBones: {
-        vesk_bone* o = bone(120, 320, -50, 0, 5, VESK_BONE_ORANGE);
+        vesk_bone* o = bone(120, 320, 0, 5, -50, VESK_BONE_ORANGE);
         o->set_speed(2);
-        vesk_bone* w = bone(520, 345, -50, 0, 5);
+        vesk_bone* w = bone(520, 345, 0, 5, -50);
         w->set_speed(-2);
         alarm[kPanelBones] = 60;
         break;
     }
     case kDrops: {
         battle_soul* s = Battle_Soul();
-        vesk_bone* b = bone((s ? s->x : 320) + irand(-100, 100), 140, -520, 0, 0.6);
+        vesk_bone* b = bone((s ? s->x : 320) + irand(-100, 100), 140, 0, 0.6, -520);
         b->set_vspeed(2);
         b->image_alpha = 1;
         alarm[kDrops] = 20;
@@ -261,9 +263,9 @@ void battle_turn_8_1::at_frame(int frame) {
         break;
     }
     case 3570: {
-        tween(turns57::panel(320, 130, 2.5, 0), "image_yscale", 0, 16, 60);
-        tween(turns57::panel(520, 130, 0, 35), "image_xscale", 0, 2.5, 60);
-        tween(turns57::panel(120, 130, 0, 35), "image_xscale", 0, -2.5, 60);
+        tween(panel(320, 130, 2.5, 0, 0, -100), "image_yscale", 0, 16, 60);
+        tween(panel(520, 130, 0, 35, 0, -100), "image_xscale", 0, 2.5, 60);
+        tween(panel(120, 130, 0, 35, 0, -100), "image_xscale", 0, -2.5, 60);
         alarm[kPanelBones] = 1;
         break;
     }

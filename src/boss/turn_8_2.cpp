@@ -19,6 +19,7 @@
 #include "boss/logo.h"
 #include "boss/turn_8.h"
 #include "boss/turn_8_common.h"
+#include "boss/turn_kit.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "presentation/console.h"
@@ -31,6 +32,7 @@
 #include "runtime/scripts.h"
 
 using namespace final_turn;
+using namespace turnkit;
 
 BW_REGISTER(battle_turn_8_2, bw::Instance) {
     f.add("time", &battle_turn_8_2::time).add("ok", &battle_turn_8_2::ok).add("awa", &battle_turn_8_2::awa);
@@ -47,17 +49,17 @@ constexpr double kMusicT0 = 30;
 double irand(double a, double b) { return bw::rng().irandom_range(a, b); }
 
 void destroy_bones_if(const std::function<bool(vesk_bone*)>& pred) {
-    each_bone([&](vesk_bone* b) {
-        if (pred(b)) bw::instance_destroy(b);
+    each_bone([&](vesk_bone& b) {
+        if (pred(&b)) bw::instance_destroy(&b);
     });
 }
 
 // Bones of one exact length step aside from the middle.
 void part_bones(double length) {
-    each_bone([length](vesk_bone* b) {
-        if (b->image_yscale != length) return;
-        if (b->x < 320) tween_by(b, "x", -35, 60);
-        else if (b->x > 320) tween_by(b, "x", 35, 60);
+    each_bone([length](vesk_bone& b) {
+        if (b.image_yscale != length) return;
+        if (b.x < 320) tween_by(&b, "x", -35, 60);
+        else if (b.x > 320) tween_by(&b, "x", 35, 60);
     });
 }
 
@@ -166,22 +168,22 @@ void battle_turn_8_2::on_alarm(int timer) {
     case kStreamA: {
         const double s = 15 * std::sin(qwq);
         qwq += 0.15;
-        for (double bx : {270.0, 370.0}) bone(bx + s, 550, -10, 45, 2.2, 0, 1)->set_vspeed(-5);
+        for (double bx : {270.0, 370.0}) bone(bx + s, 550, 45, 2.2, -10, 0, 1)->set_vspeed(-5);
         destroy_bones_if([](vesk_bone* b) { return b->y < -100; });
         alarm[kStreamA] = 8;
         break;
     }
     case kStreamB: {
-        vesk_bone* l = bone(270, 550, -10, 90, 2.4, 0, 2);
+        vesk_bone* l = bone(270, 550, 90, 2.4, -10, 0, 2);
         l->set_vspeed(-3);
         l->jdsudu = -3;
-        vesk_bone* r = bone(370, 550, -10, -90, 2.4, 0, 2);
+        vesk_bone* r = bone(370, 550, -90, 2.4, -10, 0, 2);
         r->set_vspeed(-3);
         r->jdsudu = 3;
         battle_soul* s = Battle_Soul();
         const double x = (s ? s->x : 320) + 30 * std::sin(qwq);
         const bool orange = std::abs(x - 320) <= 10 || bw::rng().choose({0, 1}) == 1;
-        vesk_bone* m = bone(x, 520, -520, 0, 0.6, orange ? 2 : 0);
+        vesk_bone* m = bone(x, 520, 0, 0.6, -520, orange ? 2 : 0);
         m->set_vspeed(bw::rng().choose({-3.0, -4.0}));
         m->image_alpha = 1;
         m->jdsudu = 3;
@@ -193,14 +195,14 @@ void battle_turn_8_2::on_alarm(int timer) {
         alarm[kSideCannons] = 10;
         break;
     case kLastDodge: {
-        vesk_bone* a = bone(200, 300, -500, 0, 2, 1);
+        vesk_bone* a = bone(200, 300, 0, 2, -500, 1);
         tween(a, "speed", 5, -2, 90);
-        vesk_bone* b = bone(440, 300, -500, 0, 2, 1);
+        vesk_bone* b = bone(440, 300, 0, 2, -500, 1);
         tween(b, "speed", -5, 2, 90);
-        bone(260, 200, -500, 90, 3)->set_vspeed(3);
-        bone(380, 140, -500, 90, 3)->set_vspeed(3);
-        bone(320, 170, -500, 90, 5, 2)->set_vspeed(3);
-        bone(320, 110, -500, 90, 5, 1)->set_vspeed(3);
+        bone(260, 200, 90, 3, -500)->set_vspeed(3);
+        bone(380, 140, 90, 3, -500)->set_vspeed(3);
+        bone(320, 170, 90, 5, -500, 2)->set_vspeed(3);
+        bone(320, 110, 90, 5, -500, 1)->set_vspeed(3);
         destroy_bones_if([](vesk_bone* v) { return v->y > 600; });
         alarm[kLastDodge] = 60;
         break;
@@ -271,7 +273,7 @@ void battle_turn_8_2::at_frame(int frame) {
         for (int k = 0; k <= 9; ++k) {
             const double e = k % 2 == 0 ? 1 : -1;
             for (double angle : {90.0, 0.0}) {
-                vesk_bone* b = bone(320, 64.0 * k, -10, angle, 1.5);
+                vesk_bone* b = bone(320, 64.0 * k, angle, 1.5, -10);
                 b->set_speed(-3 * e);
                 b->jdsudu = 3 * e;
             }

@@ -22,8 +22,6 @@
 
 namespace final_turn {
 
-int play(const char* name) { return bw::play_sound(name); }
-
 void set_gain(const char* name, double gain, double ms) {
     bw::audio::Mixer& m = bw::rt().mixer();
     const int id = m.sound_id(name);
@@ -104,23 +102,6 @@ void each_cover(const std::function<void(hei*)>& fn) {
     for (hei* h : all) fn(h);
 }
 
-vesk_bone* bone(double x, double y, double depth, double angle, double length, double mode2, double id2) {
-    vesk_bone* b = bw::instance_create<vesk_bone>(x, y, depth);
-    b->depth = depth;  // the bone's create handler picks its own default
-    b->image_angle = angle;
-    b->image_yscale = length;
-    b->mode2 = mode2;
-    b->id2 = id2;
-    return b;
-}
-
-void each_bone(const std::function<void(vesk_bone*)>& fn) {
-    std::vector<vesk_bone*> all;
-    bw::with_each<vesk_bone>([&](vesk_bone* b) { all.push_back(b); });
-    for (vesk_bone* b : all)
-        if (b->alive()) fn(b);
-}
-
 void destroy_all(const char* type_name) {
     if (const bw::ObjectType* t = bw::TypeRegistry::get().find(type_name)) bw::instance_destroy_all(t->id);
 }
@@ -128,20 +109,6 @@ void destroy_all(const char* type_name) {
 bw::Instance* spawn(const char* type_name, double x, double y, double depth) {
     const bw::ObjectType* t = bw::TypeRegistry::get().find(type_name);
     return t ? bw::instance_create(x, y, depth, t->id) : nullptr;
-}
-
-void tween(const bw::Instance* i, const char* field, double from, double to, double frames, double after,
-           bool in_out) {
-    if (!i) return;
-    Anim_Create(i->id, field, ANIM_TWEEN_SINE, in_out ? ANIM_EASE_IN_OUT : ANIM_EASE_OUT, from, to - from, frames,
-                after);
-}
-
-void tween_by(const bw::Instance* i, const char* field, double by, double frames, double after, bool in_out) {
-    if (!i) return;
-    bw::value v;
-    if (!i->get_field(field, v)) return;
-    tween(i, field, v.num(), v.num() + by, frames, after, in_out);
 }
 
 void heal() { Player_Heal(50 - 15 * nd); }
@@ -154,10 +121,6 @@ void set_buttons_alpha(double a) {
 
 void move_status_line(double dy) {
     bw::with_each<battle_ui>([dy](battle_ui* u) { u->y += dy; });
-}
-
-void set_head_frame(double f) {
-    if (vesk_head* h = bw::instance_first<vesk_head>()) h->image_index = f;
 }
 
 void set_leg_x(double x) {

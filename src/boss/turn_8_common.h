@@ -14,8 +14,6 @@ class camera;
 
 namespace final_turn {
 
-// Plays a sound by name; -1 (and nothing) when it is missing.
-int play(const char* name);
 void set_gain(const char* name, double gain, double ms = 0);
 // Starts `track` once at gain 0 (when `from_silence`), then fades it to 1 over a second.
 double start_track(const char* track, bool from_silence);
@@ -34,28 +32,18 @@ bool frame_counts();
 hei* cover(double depth, double frame, double alpha);
 void each_cover(const std::function<void(hei*)>& fn);
 
-// A boss bone (`battle_bone`), plain motion; mode2 0 white, 1 blue, 2 orange, 3 gray.
-vesk_bone* bone(double x, double y, double depth, double angle, double length, double mode2 = 0, double id2 = 0);
-void each_bone(const std::function<void(vesk_bone*)>& fn);
 // Destroys every instance of the named type (silently nothing when the type is missing).
 void destroy_all(const char* type_name);
 bw::Instance* spawn(const char* type_name, double x, double y, double depth);
 
-// Tween on a field, ANIM_TWEEN_SINE, ease out unless `in_out`.
-void tween(const bw::Instance* i, const char* field, double from, double to, double frames, double after = 0,
-           bool in_out = false);
-void tween_by(const bw::Instance* i, const char* field, double by, double frames, double after = 0,
-              bool in_out = false);
 
 // Heal of the final turn: 50, 35 or 20 HP by difficulty.
 void heal();
 camera* cam();
 void set_buttons_alpha(double a);
 void move_status_line(double dy);
-void set_head_frame(double f);
 void set_leg_x(double x);
 void set_gauge_depth(double depth);
-using bw::point_direction;
 double dsin(double deg);
 double dcos(double deg);
 

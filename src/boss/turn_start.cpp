@@ -21,60 +21,19 @@
 #include "runtime/assets.h"
 #include "runtime/random.h"
 
-BW_REGISTER(battle_turn_start, battle_turn) {
-    f.add("time", &battle_turn_start::time).add("ok", &battle_turn_start::ok);
-}
+BW_REGISTER(battle_turn_start, battle_turn) { vesk_turn_fields(f); }
+
+using namespace turnkit;
 
 namespace {
 
 constexpr double kDegToRad = 0.017444444444444446;
 constexpr double kCentre = 320, kRadius = 65;
 
-void tween(bw::Instance* i, const char* field, double start, double change, double frames, double delay = 0,
-           bool in_out = false) {
-    Anim_Create(i->id, field, ANIM_TWEEN_SINE, in_out ? ANIM_EASE_IN_OUT : ANIM_EASE_OUT, start, change, frames,
-                delay);
-}
-
-double field_of(bw::Instance* i, const char* field) {
-    bw::value v;
-    return i->get_field(field, v) ? v.num() : 0.0;
-}
-
-// Tween from the field's current value by `change`.
-void tween_by(bw::Instance* i, const char* field, double change, double frames, double delay = 0,
-              bool in_out = false) {
-    tween(i, field, field_of(i, field), change, frames, delay, in_out);
-}
-
 bool tweening(bw::Instance* i, const char* field) { return Anim_IsExists(i->id, field) != 0; }
 
-vesk_bone* bone(double x, double y, double angle, double yscale, double group) {
-    vesk_bone* b = bw::instance_create<vesk_bone>(x, y);
-    b->image_angle = angle;
-    b->image_yscale = yscale;
-    b->id2 = group;
-    return b;
-}
-
-template <class F> void each_bone(F&& f) {
-    bw::with_each<vesk_bone>([&](vesk_bone* b) { f(*b); });
-}
-
-void speech(const std::string& text) {
-    battle_dialog_enemy* b = bw::instance_create<battle_dialog_enemy>(420, 100, -700);
-    if (b) b->text = text;
-}
-
-void panel(double x, double y) {
-    battle_board_fk* p = bw::instance_create<battle_board_fk>(x, y);
-    p->sprite_index = bw::Assets::get().sprite_id("spr_fk");
-    p->image_speed = 0;
-    p->image_angle = 45;
-    p->image_xscale = 15;
-    p->image_yscale = 0;
-    tween(p, "image_yscale", 0, 10, 60);
-}
+// The opening's panel: turned 45 degrees, unfolding over a second.
+void opening_panel(double x, double y) { tween_change(panel(x, y, 15, 0, 45), "image_yscale", 0, 10, 60); }
 
 void approach(vesk_bone& b, double tx, double ty, double kx, double ky, double angle) {
     b.x += (tx - b.x) * kx;
@@ -104,9 +63,9 @@ void sweeping_bones() {
             if (b.id2 != s.group) continue;
             if (b.speed() == 0 && !tweening(&b, "speed")) {
                 approach(b, s.tx, s.ty, s.kx, 0.06, 0);
-                if (std::round(b.image_angle) == 0) tween(&b, "speed", 0, s.speed, 50);
+                if (std::round(b.image_angle) == 0) tween_change(&b, "speed", 0, s.speed, 50);
             }
-            if (s.group == -4 && b.speed() == -3 && b.x < 300 && !tweening(&b, "speed")) tween(&b, "speed", -3, 6, 50);
+            if (s.group == -4 && b.speed() == -3 && b.x < 300 && !tweening(&b, "speed")) tween_change(&b, "speed", -3, 6, 50);
         }
     });
 }
@@ -116,7 +75,7 @@ void dropping_bone() {
     each_bone([](vesk_bone& b) {
         if (b.id2 != -5 || b.speed() != 0 || tweening(&b, "vspeed")) return;
         approach(b, 280, 280, 0.06, 0.06, 90);
-        if (std::round(b.image_angle) == 90 && b.vspeed() == 0) tween(&b, "vspeed", 0, 5, 50);
+        if (std::round(b.image_angle) == 90 && b.vspeed() == 0) tween_change(&b, "vspeed", 0, 5, 50);
     });
 }
 
@@ -124,36 +83,26 @@ void dropping_bone() {
 void diagonal_row(double group, int count, double a0, double from, double to, double back) {
     for (int k = 0; k < count; ++k) {
         const double a = a0 + 16 * k;
-        vesk_bone* b = bone(from + a, from - a, 45, 1, group);
+        vesk_bone* b = bone(from + a, from - a, 45, 1, -500, 0, group);
         b->set_direction(45);
-        tween(b, "image_yscale", 1, 1, 30, 0, true);
-        tween(b, "x", from + a, to - from, 30);
-        tween(b, "y", from - a, to - from, 30);
-        tween(b, "x", to + a, back, 30, 30);
-        tween(b, "y", to - a, back, 30, 30);
+        tween_change(b, "image_yscale", 1, 1, 30, 0, ANIM_EASE_IN_OUT);
+        tween_change(b, "x", from + a, to - from, 30);
+        tween_change(b, "y", from - a, to - from, 30);
+        tween_change(b, "x", to + a, back, 30, 30);
+        tween_change(b, "y", to - a, back, 30, 30);
     }
 }
 
 }  // namespace
 
-void battle_turn_start::on_user(int hook) {
-    switch (hook) {
-    case BATTLE_TURN_EVENT_PREPARATION_START:
-        Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0);
-        break;
-    case BATTLE_TURN_EVENT_TURN_START:
-        Battle_SetBoardSize(65.0, 65.0, 65.0, 65.0);
-        Battle_SetTurnTime(-1);
-        speech(Lang_GetString("boss.opening.speech"));
-        break;
-    case BATTLE_TURN_EVENT_TURN_END:
-        Battle_SetMenuDialog(Lang_GetString("boss.opening.menu"));
-        battle_turn::on_user(hook);
-        break;
-    default:
-        battle_turn::on_user(hook);
-    }
+void battle_turn_start::prepare() { Battle_SetTurnInfo(BATTLE_TURN_INFO_SOUL_Y, 0); }
+
+void battle_turn_start::start() {
+    Battle_SetBoardSize(65.0, 65.0, 65.0, 65.0);
+    speech(Lang_GetString("boss.opening.speech"));
 }
+
+void battle_turn_start::finish() { Battle_SetMenuDialog(Lang_GetString("boss.opening.menu")); }
 
 void battle_turn_start::on_step() {
     if (!bw::instance_exists(bw::type_id<battle_dialog_enemy>())) {
@@ -189,19 +138,19 @@ void battle_turn_start::at_frame(int frame) {
         battle_board_yuan* round = bw::instance_create<battle_board_yuan>(kCentre, kCentre);
         round->xfw = round->yfw = kRadius;
         round->xx = round->yy = kCentre;
-        bw::play_sound("snd_noise");
+        play("snd_noise");
         hei::cover_view(-500000, 20);
         pull_soul_into_circle();
         break;
     }
     case 20:
-        bw::play_sound("snd_noise");
+        play("snd_noise");
         speech(Lang_GetString("boss.opening.threat"));
         time = 21;
         break;
     case 30:
         for (int k = 0; k < 24; ++k) {
-            vesk_bone* b = bone(kCentre, kCentre, 15 * k, 2.5, k % 6);
+            vesk_bone* b = bone(kCentre, kCentre, 15 * k, 2.5, -500, 0, k % 6);
             b->mode = VESK_BONE_MODE_ORBIT;
             b->xx = b->yy = kCentre;
             b->xfw = b->yfw = 200;
@@ -210,78 +159,78 @@ void battle_turn_start::at_frame(int frame) {
             b->y = std::cos(b->jd) * b->yfw + b->yy;
             const double group = b->id2;
             const double closed = group == 0 ? 70 : 95, delay = group == 0 ? 0 : 5 * group;
-            tween(b, "xfw", 200, closed - 200, 40, delay);
-            tween(b, "yfw", 200, closed - 200, 40, delay);
+            tween_change(b, "xfw", 200, closed - 200, 40, delay);
+            tween_change(b, "yfw", 200, closed - 200, 40, delay);
         }
         break;
     case 50:
-        bw::play_sound("snd_bonewall");
+        play("snd_bonewall");
         break;
     case 90:
         each_bone([](vesk_bone& b) {
             if (b.id2 != 0) return;
-            tween_by(&b, "xfw", 130, 90, 0, true);
-            tween_by(&b, "yfw", 130, 90, 0, true);
+            tween_by(&b, "xfw", 130, 90, 0, ANIM_EASE_IN_OUT);
+            tween_by(&b, "yfw", 130, 90, 0, ANIM_EASE_IN_OUT);
         });
         break;
     case 100:
         each_bone([](vesk_bone& b) {
             if (b.id2 < 1 || b.id2 > 5) return;
-            tween(&b, "fwsudu", 0, 2.5, 33, 10 * b.id2, true);
-            tween(&b, "fwsudu", 0, -5, 30, 33 + 10 * b.id2, true);
+            tween_change(&b, "fwsudu", 0, 2.5, 33, 10 * b.id2, ANIM_EASE_IN_OUT);
+            tween_change(&b, "fwsudu", 0, -5, 30, 33 + 10 * b.id2, ANIM_EASE_IN_OUT);
         });
         break;
     case 210:
         each_bone([](vesk_bone& b) {
             if (b.x > 640 || b.x < 0) bw::instance_destroy(&b);
         });
-        bone(230, 480, -50, 3, -1);
-        bone(410, 480, 50, 3, -2);
-        bone(200, 480, -50, 3, -3);
-        bone(440, 480, 50, 3, -4);
+        bone(230, 480, -50, 3, -500, 0, -1);
+        bone(410, 480, 50, 3, -500, 0, -2);
+        bone(200, 480, -50, 3, -500, 0, -3);
+        bone(440, 480, 50, 3, -500, 0, -4);
         break;
     case 310: {
-        vesk_bone* b = bone(450, 320, 0, 1, -5);
-        tween(b, "image_yscale", 1, 1, 50);
+        vesk_bone* b = bone(450, 320, 0, 1, -500, 0, -5);
+        tween_change(b, "image_yscale", 1, 1, 50);
         break;
     }
     case 350: {
-        vesk_bone* b = bone(360, 420, 90, 1, 0);
-        tween(b, "image_yscale", 1, 1, 50);
-        tween(b, "vspeed", 0, -5, 50);
+        vesk_bone* b = bone(360, 420, 90, 1, -500, 0, 0);
+        tween_change(b, "image_yscale", 1, 1, 50);
+        tween_change(b, "vspeed", 0, -5, 50);
         break;
     }
     case 370: {
-        vesk_bone* b = bone(380, 380, -45, 1, 0);
+        vesk_bone* b = bone(380, 380, -45, 1, -500, 0, 0);
         b->set_direction(135);
-        tween(b, "image_yscale", 1, 2, 60, 0, true);
-        tween(b, "image_yscale", 3, -1, 40, 60, true);
-        tween(b, "speed", 0, 3, 40);
-        tween(b, "speed", 3, -6, 40, 40);
+        tween_change(b, "image_yscale", 1, 2, 60, 0, ANIM_EASE_IN_OUT);
+        tween_change(b, "image_yscale", 3, -1, 40, 60, ANIM_EASE_IN_OUT);
+        tween_change(b, "speed", 0, 3, 40);
+        tween_change(b, "speed", 3, -6, 40, 40);
         break;
     }
     case 420: {
         struct Pair { double direction, x0, y0; };
         for (const Pair& p : {Pair{45, 348, 400}, Pair{-135, 292, 240}}) {
-            vesk_bone* b = bone(p.x0, p.y0, 45, 1, 0);
+            vesk_bone* b = bone(p.x0, p.y0, 45, 1, -500, 0, 0);
             b->set_direction(p.direction);
-            tween(b, "image_yscale", 1, 1, 30, 0, true);
+            tween_change(b, "image_yscale", 1, 1, 30, 0, ANIM_EASE_IN_OUT);
             const double step = p.direction == 45 ? -45 : 45;
-            tween(b, "x", p.x0, step, 30);
-            tween(b, "y", p.y0, step, 30);
-            tween(b, "speed", 0, 5, 40, 30);
+            tween_change(b, "x", p.x0, step, 30);
+            tween_change(b, "y", p.y0, step, 30);
+            tween_change(b, "speed", 0, 5, 40, 30);
         }
         break;
     }
     case 460:
-        panel(380, 380);
+        opening_panel(380, 380);
         diagonal_row(10, 5, -32, 400, 335, 20);
-        bw::play_sound("snd_bonewall");
+        play("snd_bonewall");
         break;
     case 520:
-        panel(260, 260);
+        opening_panel(260, 260);
         diagonal_row(-10, 6, -40, 240, 305, -20);
-        bw::play_sound("snd_bonewall");
+        play("snd_bonewall");
         break;
     case 550:
         Battle_BoneWallLeftAct(40, 80);
@@ -302,13 +251,13 @@ void battle_turn_start::at_frame(int frame) {
         Battle_BoneWallUpBack();
         break;
     case 830:
-        bw::play_sound("snd_bonewall");
-        each_bone([](vesk_bone& b) { tween_by(&b, "image_yscale", 0.9, 20, 0, true); });
-        bw::with_each<battle_board_yuan>([](battle_board_yuan* r) { tween(r, "bx", 0, 1, 20, 0, true); });
+        play("snd_bonewall");
+        each_bone([](vesk_bone& b) { tween_by(&b, "image_yscale", 0.9, 20, 0, ANIM_EASE_IN_OUT); });
+        bw::with_each<battle_board_yuan>([](battle_board_yuan* r) { tween_change(r, "bx", 0, 1, 20, 0, ANIM_EASE_IN_OUT); });
         break;
     case 860: {
-        bw::play_sound("snd_ding");
-        bw::play_sound("snd_ding");
+        play("snd_ding");
+        play("snd_ding");
         static constexpr std::array<double, 2> kRules{VESK_BONE_BLUE, VESK_BONE_ORANGE};
         each_bone([](vesk_bone& b) {
             b.mode2 = bw::rng().choose<double>(kRules);
@@ -326,8 +275,8 @@ void battle_turn_start::at_frame(int frame) {
         if (vesk_head* h = bw::instance_first<vesk_head>()) h->image_index = 3;
         bw::with_each<battle_board_fk>([](battle_board_fk* p) {
             const double v = p->x < 320 ? -5 : 5;
-            tween(p, "vspeed", 0, v, 50);
-            tween(p, "hspeed", 0, v, 50);
+            tween_change(p, "vspeed", 0, v, 50);
+            tween_change(p, "hspeed", 0, v, 50);
         });
         bw::instance_destroy_all(bw::type_id<battle_board_yuan>());
         ok = 1;

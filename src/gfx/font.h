@@ -67,6 +67,7 @@ private:
     struct FaceHolder;
     Glyph render_face(char32_t cp);
     Glyph placeholder_glyph(char32_t cp) const;
+    void release_face();
 
     Kind kind_ = Kind::placeholder;
     std::string error_, name_;

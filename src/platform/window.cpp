@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/frame_map.h"
+
 namespace bw::platform {
 
 namespace {
 
 constexpr int kScancodes = 512;
 static_assert(SDL_NUM_SCANCODES <= kScancodes);
-
-// The border canvas and where the interface layer sits inside it.
-constexpr int kBorderW = 960, kBorderH = 540, kBorderGameX = 160, kBorderGameY = 30;
-constexpr int kGameW = 640, kGameH = 480;
 
 // Letters and digits by position, for layouts whose keycodes are not Latin.
 int code_from_scancode(SDL_Scancode sc) {
@@ -145,13 +143,7 @@ void Window::to_interface(double wx, double wy, double& ix, double& iy) const {
     const Rect r = frame_rect(win_w_, win_h_);
     const double fx = r.w > 0 ? (wx - r.x) * frame_w_ / r.w : 0;
     const double fy = r.h > 0 ? (wy - r.y) * frame_h_ / r.h : 0;
-    if (frame_w_ == kBorderW && frame_h_ == kBorderH) {
-        ix = fx - kBorderGameX;
-        iy = fy - kBorderGameY;
-    } else {
-        ix = fx * kGameW / frame_w_;
-        iy = fy * kGameH / frame_h_;
-    }
+    frame_to_interface(fx, fy, frame_w_, frame_h_, ix, iy);
 }
 
 int Window::touch_slot(int64_t touch_id, int64_t finger_id, bool claim) {

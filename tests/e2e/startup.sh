@@ -36,6 +36,10 @@ grep -q 'line 1' <<<"$err" || fail "bad input message should name the line: $err
 "$bin" --headless --frames 30 --seed 7 --workdir "$tmp/s1" --screenshot "30:$tmp/a.png" || fail "shot 1"
 "$bin" --headless --frames 30 --seed 7 --workdir "$tmp/s2" --screenshot "30:$tmp/b.png" || fail "shot 2"
 cmp -s "$tmp/a.png" "$tmp/b.png" || fail "screenshots differ"
+# A console piped on standard input is read whole before the first headless frame, however slowly it comes.
+out=$( { sleep 0.5; printf 'Flag_Save 0\n'; } | "$bin" --headless --frames 3 --workdir "$tmp/d5" --console -)
+grep -qF 'Flag type 0 saved' <<<"$out" || fail "a slowly piped console line was lost: $out"
+
 # A sprite the code refers to but the install lacks stops the start with its name.
 mkdir -p "$tmp/game"
 cp "$bin" "$tmp/game/" && cp -r "$(dirname "$bin")/assets" "$tmp/game/assets"

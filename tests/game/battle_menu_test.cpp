@@ -238,7 +238,8 @@ TEST_F(Menu, FleeWithLaterTurnsAlwaysSucceedsAndEndsTheMenu) {
     key(kConfirm);
     key(kDown);
     key(kConfirm);
-    EXPECT_EQ(Battle_IsFleeable(), 1);
+    // From turn 6 on the roll is 1 or 2 whatever the draw: never 0, so flight always works.
+    EXPECT_GE(Battle_IsFleeable(), 1);
     EXPECT_EQ(hooks(BATTLE_ENEMY_EVENT_MENU_END), 1);
     EXPECT_EQ(hooks(BATTLE_ENEMY_EVENT_DIALOG_START), 0);  // flight, not the next state
     EXPECT_EQ(b->_state, BATTLE_STATE_RESULT);

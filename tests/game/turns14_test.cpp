@@ -48,8 +48,8 @@ protected:
     }
     static battle_dialog_enemy* bubble() { return bw::instance_first<battle_dialog_enemy>(); }
     static void close_speech() { bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>()); }
-    static vesk_scripted_turn* turn() {
-        return static_cast<vesk_scripted_turn*>(bw::rt().nth(bw::type_id<battle_turn>(), 0));
+    static vesk_turn* turn() {
+        return static_cast<vesk_turn*>(bw::rt().nth(bw::type_id<battle_turn>(), 0));
     }
     // Runs until the turn's counter reaches `t` (the frame's timeline has run).
     void run_to(int t) {
