@@ -1,9 +1,12 @@
 // bramblewick: the command line, the window or headless backend, and the frame loop.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -55,13 +58,24 @@ int usage(const std::string& why) {
     return 2;
 }
 
-bool parse_count(const char* s, long long& out) {
-    if (!s || !*s) return false;
+// A whole number from 0 that fits its type; anything else (signs, spaces, out of range) is refused.
+template <class T>
+bool parse_whole(const char* s, T& out, T (*convert)(const char*, char**, int)) {
+    if (!s || *s < '0' || *s > '9') return false;
     char* end = nullptr;
-    long long v = std::strtoll(s, &end, 10);
-    if (*end || v < 0) return false;
+    errno = 0;
+    const T v = convert(s, &end, 10);
+    if (*end || errno == ERANGE) return false;
     out = v;
     return true;
+}
+
+bool parse_count(const char* s, long long& out) { return parse_whole(s, out, std::strtoll); }
+bool parse_seed(const char* s, unsigned long long& out) { return parse_whole(s, out, std::strtoull); }
+
+bool is_folder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 // Returns -1 when parsing succeeded, else the exit code.
@@ -83,24 +97,25 @@ int parse_args(int argc, char** argv, Options& o) {
         }
         else if (a == "--frames") {
             const char* v = need("N");
-            if (!parse_count(v, o.frames) || o.frames < 1) return usage("--frames needs a positive whole number");
+            if (!parse_count(v, o.frames) || o.frames < 1)
+                return usage("--frames needs a whole number from 1 to " + std::to_string(LLONG_MAX));
         } else if (a == "--workdir") {
             const char* v = need("DIR");
             if (!v || !*v) return usage("--workdir needs a folder");
             o.workdir = v;
         } else if (a == "--seed") {
             const char* v = need("N");
-            long long s;
-            if (!parse_count(v, s)) return usage("--seed needs a whole number");
-            o.seed = (unsigned long long)s;
+            if (!parse_seed(v, o.seed)) return usage("--seed needs a whole number from 0 to " + std::to_string(ULLONG_MAX));
             o.has_seed = true;
         } else if (a == "--input") {
             const char* v = need("FILE");
             if (!v || !*v) return usage("--input needs a file");
+            if (is_folder(v)) return usage(std::string("--input '") + v + "' is a folder, not a file");
             o.input = v;
         } else if (a == "--console") {
             const char* v = need("FILE");
             if (!v || !*v) return usage("--console needs a file or -");
+            if (is_folder(v)) return usage(std::string("--console '") + v + "' is a folder, not a file");
             o.console = v;
         } else if (a == "--screenshot") {
             const char* v = need("N:PATH");
@@ -222,12 +237,17 @@ int main(int argc, char** argv) {
 
     bw::set_game_dir(bw::executable_dir());
     if (!o.workdir.empty()) {
-        if (!bw::make_dirs(o.workdir) && !bw::dir_exists(o.workdir)) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.workdir, ec);
+        if (!is_folder(o.workdir)) {
             std::fprintf(stderr, "bramblewick: cannot use work folder '%s'\n", o.workdir.c_str());
             return 1;
         }
         bw::set_work_dir(o.workdir);
     }
+    // Temp files of saves that a kill interrupted.
+    bw::remove_stale_temp_files(".", false);
+    bw::remove_stale_temp_files("bramblewick_engine.", true);
     if (o.has_seed) bw::rng().seed(o.seed);
 
     // A replay is checked before anything opens: a damaged or foreign one is refused.
@@ -320,6 +340,7 @@ int main(int argc, char** argv) {
     };
 
     Stats stats;
+    int exit_code = 0;
     std::vector<bw::InputEvent> events;
     bool quit = false;
     auto fps_t0 = std::chrono::steady_clock::now();
@@ -367,8 +388,10 @@ int main(int argc, char** argv) {
         auto range = o.screenshots.equal_range(shown);
         for (auto it = range.first; it != range.second; ++it) {
             std::string err;
-            if (!bw::gfx::save_png(it->second, rt.game_image(), &err))
+            if (!bw::gfx::save_png(it->second, rt.game_image(), &err)) {
                 std::fprintf(stderr, "bramblewick: screenshot %s: %s\n", it->second.c_str(), err.c_str());
+                exit_code = 1;
+            }
         }
         if (!o.headless) {
             // The border and the window scale set the size, F4 and the settings fullscreen.
@@ -399,5 +422,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bramblewick: replay '%s': %s\n", o.replay.c_str(), Practice_PlaybackMismatch().c_str());
         return 1;
     }
-    return 0;
+    return exit_code;
 }

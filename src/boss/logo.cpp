@@ -8,6 +8,7 @@
 
 #include "core/fight_globals.h"
 #include "core/input_map.h"
+#include "core/save_file.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/anim.h"

@@ -8,8 +8,11 @@ extern double dravik, dravikLV, kr, shanghai, nd, nd0, nd1, nd2, QTEindex, die, 
 // Gravity direction of the last blue soul: "blueup", "bluedown", "blueleft" or "blueright".
 extern std::string heartmode;
 
-// Reads the four files into the globals; a missing or unreadable file leaves its values 0.
+// Reads the four files into the globals, each value clamped to its range (a missing file leaves 0;
+// a damaged one is read as far as it goes, copied aside and reported).
 void Dravik_LoadSaves();
+// The death and restart counters stop here, well inside exact whole numbers.
+inline constexpr double kCounterMax = 999999999;
 // Each rewrites its whole file; false when it could not be written.
 bool Dravik_WriteCounters();    // "dravik.sav": die, f2
 bool Dravik_WriteDifficulty();  // "draviknd.sav": nd

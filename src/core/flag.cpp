@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/item.h"
+#include "core/save_file.h"
+#include "gfx/font.h"
 #include "presentation/console.h"
 #include "presentation/ui_input.h"
 #include "runtime/files.h"
@@ -31,6 +33,18 @@ std::map<int, bw::ValueMap>& store() {
 int type_key(double t) { return int(std::lround(t)); }
 std::string decimal(double d) { return bw::format_number(std::round(d)); }
 
+// A saved name is cut to what the naming screen allows, whole characters kept.
+void cap_name(double type) {
+    const int t = type_key(type);
+    if (t != FLAG_TYPE_STATIC && t != FLAG_TYPE_INFO) return;
+    const double slot = t == FLAG_TYPE_STATIC ? FLAG_STATIC_NAME : FLAG_INFO_NAME;
+    const value v = Flag_Get(t, slot, value(0.0));
+    if (!v.is_string()) return;
+    const std::string& s = v.str();
+    size_t i = 0;
+    for (int n = 0; n < kFlagNameMax && i < s.size(); ++n) bw::gfx::utf8_next(s, i);
+    if (i < s.size()) Flag_Set(t, slot, s.substr(0, i));
+}
 }  // namespace
 
 int Flag_Init() {
@@ -115,8 +129,14 @@ int Flag_Save(double type, const std::string& path_arg) {
         Console_OutputLine("Flag type " + decimal(type) + " has no save path!");
         return 0;
     }
+    if (!bw::write_allowed(path)) {
+        Console_OutputLine("Refused to save flag type " + decimal(type) + " to \"" + path +
+                           "\": saves stay inside the work folder!");
+        return 0;
+    }
     if (!bw::write_file_atomic(path, Flag_GetRaw(type))) {
         Console_OutputLine("Failed to save flag type " + decimal(type) + " to \"" + path + "\"!");
+        Save_ReportWriteFailed(path);
         return 0;
     }
     Console_OutputLine("Flag type " + decimal(type) + " saved to \"" + path + "\".");
@@ -125,6 +145,11 @@ int Flag_Save(double type, const std::string& path_arg) {
 
 int Flag_Load(double type, const std::string& path_arg) {
     std::string path = path_arg.empty() ? Flag_GetSavePath(type) : path_arg;
+    if (!path.empty() && !bw::read_allowed(path)) {
+        Console_OutputLine("Refused to load flag type " + decimal(type) + " from \"" + path +
+                           "\": it lies outside the game's folders!");
+        return 0;
+    }
     if (path.empty() || !bw::file_exists(path)) {
         Console_OutputLine("Attempted to load flag type " + decimal(type) + " from non-existing file \"" + path + "\"!");
         return 0;
@@ -132,10 +157,12 @@ int Flag_Load(double type, const std::string& path_arg) {
     bw::text_reader in(path);
     std::string line;
     in.read_line(line);
-    if (!Flag_SetRaw(type, line)) {
+    if (!in.is_open() || !Flag_SetRaw(type, line)) {
         Console_OutputLine("Flag file \"" + path + "\" is damaged; flag type " + decimal(type) + " was left as it was!");
+        Save_ReportDamaged(path);
         return 0;
     }
+    cap_name(type);
     Console_OutputLine("Flag loaded from \"" + path + "\".");
     return 1;
 }

@@ -9,6 +9,9 @@
 
 using bw::value;
 
+// Letters a player name may hold (the naming screen's limit); longer saved names are cut on load.
+inline constexpr int kFlagNameMax = 6;
+
 int Flag_Init();
 int Flag_Custom();
 int Flag_Set(double type, double slot, const value& v);

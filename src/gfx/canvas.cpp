@@ -531,8 +531,9 @@ void Canvas::raster(const Affine& m, double lw, double lh, Shader&& sh) {
     double minx = std::min({xs[0], xs[1], xs[2], xs[3]}), maxx = std::max({xs[0], xs[1], xs[2], xs[3]});
     double miny = std::min({ys[0], ys[1], ys[2], ys[3]}), maxy = std::max({ys[0], ys[1], ys[2], ys[3]});
     if (maxx < cx0_ || maxy < cy0_ || minx > cx1_ || miny > cy1_) return;
-    const Span ref{std::max(cx0_, int(std::floor(minx))), std::max(cy0_, int(std::floor(miny))),
-                   std::min(cx1_, int(std::ceil(maxx)) + 1), std::min(cy1_, int(std::ceil(maxy)) + 1)};
+    // Clipped as doubles: a huge scale puts the corners far beyond what an int holds.
+    const Span ref{int(std::max(double(cx0_), std::floor(minx))), int(std::max(double(cy0_), std::floor(miny))),
+                   int(std::min(double(cx1_), std::ceil(maxx) + 1)), int(std::min(double(cy1_), std::ceil(maxy) + 1))};
     const Span in{std::max(ref.x0, wx0_), std::max(ref.y0, wy0_), std::min(ref.x1, wx1_), std::min(ref.y1, wy1_)};
     if (in.x0 >= in.x1 || in.y0 >= in.y1) return;
     if (blend_ == BlendMode::normal && wmask_ == 0xFFFFFFFFu && !atest_)

@@ -53,7 +53,9 @@ bool parse_sprite_text(std::string_view text, const std::string& name, Sprite& o
         std::istringstream ls(line);
         std::string key;
         if (!(ls >> key) || key.rfind("//", 0) == 0) continue;
-        if (key == "size") {
+        if (key == "size" && !s.frames.empty()) {
+            note(ln, "size after a frame is ignored");  // every frame has the one size
+        } else if (key == "size") {
             if (!(ls >> s.width >> s.height) || s.width <= 0 || s.height <= 0 || s.width > 4096 || s.height > 4096) {
                 note(ln, "bad size");
                 fatal = true;

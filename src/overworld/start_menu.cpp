@@ -192,7 +192,7 @@ void menu::rebuild() {
             Flag_Load(FLAG_TYPE_INFO);
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
             const bool has_name = name.is_string() ? !name.str().empty() : true;
-            _inst_name = make_text(140, 124, has_name ? info_text(FLAG_INFO_NAME) : empty_name());
+            _inst_name = make_text(140, 124, has_name ? TextTyper_Plain(info_text(FLAG_INFO_NAME)) : empty_name());
             _inst_lv = make_text(308, 124, "LV " + info_text(FLAG_INFO_LV));
             _inst_time = make_text(452, 124, bw_start_menu::format_time(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_TIME).num()));
             _inst_room = make_text(140, 160, Player_GetRoomName(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_ROOM, -1).num()));

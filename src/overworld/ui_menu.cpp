@@ -14,6 +14,7 @@
 #include "overworld/ui_common.h"
 #include "presentation/lang.h"
 #include "presentation/pixel_font.h"
+#include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
@@ -53,7 +54,7 @@ void ui_menu::on_create() {
         _top = p->y - bw::rt().view.y > 130 + (s ? s->height : 0) ? 1 : 0;
         p->_moveable_menu = 0;
     }
-    _inst_name = bw_ui::typer(46, _top > 0.5 ? 330 : 60, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "").to_string());
+    _inst_name = bw_ui::typer(46, _top > 0.5 ? 330 : 60, TextTyper_Plain(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "").to_string()));
     std::string list = "{space_y 2}";
     const bool no_items = Item_GetNumber() <= 0;
     if (no_items) list += "{color_text `gray`}";
@@ -162,7 +163,7 @@ void ui_menu::on_user(int hook) {
     }
     if (m == 3) {
         if (!bw::rt().find(int(_inst_stat_0))) {
-            std::string a = "{define `NAME` " + bw_ui::quoted(Player_GetName()) + "}";
+            std::string a = "{define `NAME` " + TextTyper_Arg(TextTyper_Plain(Player_GetName())) + "}";
             const std::pair<const char*, int> nums[] = {
                 {"LV", FLAG_STATIC_LV},   {"HP", FLAG_STATIC_HP},   {"HP_MAX", FLAG_STATIC_HP_MAX},
                 {"ATK", FLAG_STATIC_ATK}, {"ATK_ITEM", FLAG_STATIC_ATK_ITEM},

@@ -13,6 +13,7 @@
 #include "overworld/char_player.h"
 #include "overworld/ui_common.h"
 #include "presentation/lang.h"
+#include "presentation/typer.h"
 #include "presentation/message_box.h"
 #include "runtime/api.h"
 
@@ -52,7 +53,7 @@ void ui_save::build(bool saved) {
     const std::string tint = saved ? "{color `yellow`}" : "";
     const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, "");
     const std::string name_text =
-        name.is_string() && !name.str().empty() ? name.str() : Lang_GetString("ui.save.name.empty");
+        name.is_string() && !name.str().empty() ? TextTyper_Plain(name.str()) : Lang_GetString("ui.save.name.empty");
     _inst_name = bw_ui::typer(140, 140, tint + name_text);
     _inst_lv = bw_ui::typer(294, 140, tint + "LV " + bw::format_number(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_LV, 0).num()));
     _inst_time = bw_ui::typer(420, 140, tint + play_time(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_TIME, 0).num()));

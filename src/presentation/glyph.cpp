@@ -42,7 +42,8 @@ void text_single::on_draw() { if (gui == 0) draw_glyph(); }
 void text_single::on_draw_gui() { if (gui != 0) draw_glyph(); }
 
 namespace {
-uint32_t col(double c) { return uint32_t(int64_t(c)) & 0xFFFFFFu; }
+// Any number a markup colour may hold; one beyond the whole-number range (or nan) is black.
+uint32_t col(double c) { return c > -9e18 && c < 9e18 ? uint32_t(int64_t(c)) & 0xFFFFFFu : 0u; }
 }  // namespace
 
 void text_single::draw_glyph() {

@@ -149,12 +149,35 @@ void text_typer::on_end_step() {
                 if (c->get_field("char_id", id) && id.num() == _char_linked) c->set_field("talking", talking);
             });
 
+    const applied_overrides now{override_alpha_enabled, override_alpha, override_color_text_enabled, override_color_text};
+    if (!(now == overrides_applied_) || overrides_done_ > _list_inst.size()) overrides_done_ = 0;
+    overrides_applied_ = now;
     if (override_alpha_enabled != 0 || override_color_text_enabled != 0)
-        for (int id : _list_inst)
-            if (text_single* g = bw::as<text_single>(bw::rt().find(id))) {
+        for (size_t k = overrides_done_; k < _list_inst.size(); ++k)
+            if (text_single* g = bw::as<text_single>(bw::rt().find(_list_inst[k]))) {
                 if (override_alpha_enabled != 0) g->alpha = override_alpha;
                 if (override_color_text_enabled != 0) g->color_text = override_color_text;
             }
+    overrides_done_ = _list_inst.size();
+}
+
+std::string TextTyper_Plain(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        if (c == '{' || c == '}' || c == '&' || c == '\\' || c == '`') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string TextTyper_Arg(std::string_view s) {
+    std::string out = "`";
+    for (char c : s) {
+        if (c == '`' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "`";
 }
 
 void text_typer::typing() {
@@ -340,6 +363,7 @@ void text_typer::new_line() {
 }
 
 void text_typer::clear() {
+    overrides_done_ = 0;
     _char_x = _char_y = 0;
     for (int id : _list_inst)
         if (bw::Instance* g = bw::rt().find(id)) bw::instance_destroy(g);

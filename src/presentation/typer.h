@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/object.h"
@@ -83,7 +84,22 @@ private:
     void parse_command();
     void draw_marker();
     long work_ = 0;  // stream steps left this frame; bounds one frame's work on runaway markup
+    // The overrides as last applied and how many glyphs have them, so a frame touches only new
+    // glyphs unless an override changed.
+    struct applied_overrides {
+        double alpha_enabled = 0, alpha = 1, color_enabled = 0;
+        Colour4 color{};
+        bool operator==(const applied_overrides&) const = default;
+    };
+    applied_overrides overrides_applied_;
+    size_t overrides_done_ = 0;
 };
+
+// `s` as markup that shows exactly its characters: for names and anything else a player or a
+// save file supplied, which must never run as typer commands.
+std::string TextTyper_Plain(std::string_view s);
+// `s` as one backtick argument of a command, every character kept.
+std::string TextTyper_Arg(std::string_view s);
 
 // Longest text a typer grows to through inserts; further inserts are dropped.
 inline constexpr size_t kTyperMaxText = 1u << 16;

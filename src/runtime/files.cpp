@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -36,6 +41,41 @@ bool exists_any(const std::string& p) {
     return fs::exists(p, ec);
 }
 
+// Whether `p` stays inside `root` once ".." and every symlink that exists on the way are followed.
+bool inside(const std::string& root, const std::string& p) {
+    std::error_code ec;
+    const fs::path r = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    if (ec) return false;
+    const fs::path q = fs::weakly_canonical(fs::absolute(p, ec), ec);
+    if (ec) return false;
+    auto ri = r.begin(), qi = q.begin();
+    for (; ri != r.end(); ++ri, ++qi) {
+        if (ri->empty()) continue;  // the trailing "" of a root written with a final slash
+        if (qi == q.end() || *ri != *qi) return false;
+    }
+    return true;
+}
+
+// The game's own data folders: read from the game dir only, so a save folder can't replace them.
+bool is_data_path(std::string_view path) {
+    fs::path p = fs::path(path).lexically_normal();
+    if (p.is_absolute() || p.empty()) return false;
+    const std::string first = p.begin()->string();
+    return first == "locale" || first == "assets" || first == "fonts";
+}
+
+// "name.tmp<pid>-<n>": the temp names write_file_atomic makes.
+bool temp_pid(const std::string& name, long& pid) {
+    const size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0) return false;
+    const size_t dash = name.find('-', at + 4);
+    if (dash == std::string::npos || dash == at + 4 || dash + 1 >= name.size()) return false;
+    for (size_t i = at + 4; i < name.size(); ++i)
+        if (i != dash && (name[i] < '0' || name[i] > '9')) return false;
+    auto r = std::from_chars(name.data() + at + 4, name.data() + dash, pid);
+    return r.ec == std::errc() && r.ptr == name.data() + dash;
+}
+
 } // namespace
 
 void set_work_dir(std::string_view path) { work_root() = path.empty() ? "." : std::string(path); }
@@ -50,15 +90,27 @@ std::string executable_dir() {
     return exe.parent_path().string();
 }
 
-std::string resolve_write(std::string_view path) { return join(work_root(), path); }
+std::string resolve_write(std::string_view path) {
+    std::string p = join(work_root(), path);
+    return inside(work_root(), p) ? p : std::string();
+}
+
+bool write_allowed(std::string_view path) { return !resolve_write(path).empty(); }
 
 std::string resolve_read(std::string_view path) {
+    if (is_data_path(path)) {
+        std::string in_game = join(game_root(), path);
+        return inside(game_root(), in_game) ? in_game : std::string();
+    }
     std::string in_work = join(work_root(), path);
-    if (fs::path(path).is_absolute() || exists_any(in_work)) return in_work;
+    const bool work_ok = inside(work_root(), in_work);
+    if (work_ok && exists_any(in_work)) return in_work;
     std::string in_game = join(game_root(), path);
-    if (exists_any(in_game)) return in_game;
-    return in_work;
+    if (inside(game_root(), in_game) && exists_any(in_game)) return in_game;
+    return work_ok ? in_work : std::string();
 }
+
+bool read_allowed(std::string_view path) { return !resolve_read(path).empty(); }
 
 bool file_exists(std::string_view path) {
     std::error_code ec;
@@ -73,6 +125,7 @@ bool dir_exists(std::string_view path) {
 bool make_dirs(std::string_view path) {
     std::error_code ec;
     std::string p = resolve_write(path);
+    if (p.empty()) return false;
     fs::create_directories(p, ec);
     return fs::is_directory(p, ec);
 }
@@ -80,14 +133,14 @@ bool make_dirs(std::string_view path) {
 bool delete_file(std::string_view path) {
     std::error_code ec;
     std::string p = resolve_write(path);
-    if (!fs::is_regular_file(p, ec)) return false;
+    if (p.empty() || !fs::is_regular_file(p, ec)) return false;
     return fs::remove(p, ec);
 }
 
 bool read_file(std::string_view path, std::string& out) {
     std::string p = resolve_read(path);
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return false;
+    if (p.empty() || !fs::is_regular_file(p, ec)) return false;
     std::FILE* f = std::fopen(p.c_str(), "rb");
     if (!f) return false;
     std::string data;
@@ -102,29 +155,75 @@ bool read_file(std::string_view path, std::string& out) {
 }
 
 bool write_file_atomic(std::string_view path, std::string_view text) {
-    fs::path target(resolve_write(path));
+    const std::string resolved = resolve_write(path);
+    if (resolved.empty()) return false;
+    fs::path target(resolved);
     std::error_code ec;
-    if (target.has_parent_path()) {
-        fs::create_directories(target.parent_path(), ec);
-        if (!fs::is_directory(target.parent_path(), ec)) return false;
-    }
-    // A unique temp name beside the target keeps the rename on one file system.
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) return false;
+    // A unique temp name beside the target keeps the rename on one file system; O_EXCL and
+    // O_NOFOLLOW keep a planted link from redirecting the bytes.
     static std::atomic<unsigned> counter{0};
     fs::path tmp = target;
     tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
     if (ok) {
         fs::rename(tmp, target, ec);
         ok = !ec;
     }
-    if (!ok) fs::remove(tmp, ec);
-    return ok;
+    if (!ok) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    // The rename lives in the folder: sync it too, or a power loss may bring the old file back.
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+int remove_stale_temp_files(std::string_view folder, bool recursive) {
+    const std::string root = resolve_write(folder);
+    std::error_code ec;
+    if (root.empty() || !fs::is_directory(root, ec)) return 0;
+    std::vector<fs::path> stale;
+    auto consider = [&](const fs::directory_entry& e) {
+        long pid = 0;
+        std::error_code fec;
+        if (e.is_symlink(fec) || !e.is_regular_file(fec) || !temp_pid(e.path().filename().string(), pid)) return;
+        // Another running game may be in the middle of its own save.
+        if (pid != long(::getpid()) && pid > 0 && ::kill(pid_t(pid), 0) == 0) return;
+        stale.push_back(e.path());
+    };
+    const auto opts = fs::directory_options::skip_permission_denied;
+    if (recursive) {
+        for (auto it = fs::recursive_directory_iterator(root, opts, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            consider(*it);
+    } else {
+        for (auto it = fs::directory_iterator(root, opts, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            consider(*it);
+    }
+    int removed = 0;
+    for (const fs::path& p : stale) {
+        std::error_code rec;
+        if (fs::remove(p, rec)) ++removed;
+    }
+    return removed;
 }
 
 std::string real_to_text(double d) {

@@ -2,9 +2,11 @@
 // Files for the game. Two roots:
 //  - the work dir: saves and every "./" path; all writing goes here;
 //  - the game dir: the data shipped beside the executable (assets/, locale/, fonts/).
-// A relative path is read from the work dir when it exists there, else from the game dir,
-// so a save folder may override shipped files and shipped files are found from any working
-// folder. Absolute paths are used as given. Nothing here throws.
+// The game's data folders (locale/, assets/, fonts/) are read from the game dir only, so a save
+// folder can never replace what the game shows or runs. Any other relative path is read from the
+// work dir when it exists there, else from the game dir. Every path, absolute or relative, must stay
+// inside its root once ".." and symlinks are followed: reads inside the work or the game dir, writes
+// inside the work dir; anything else is refused (an empty resolved path, false). Nothing here throws.
 #include <string>
 #include <string_view>
 
@@ -17,11 +19,14 @@ const std::string& game_dir();
 // The folder holding the running executable, or "." when it cannot be found.
 std::string executable_dir();
 
-// Where a read of `path` goes: work dir if the file or folder exists there, else game dir if
-// it exists there, else the work-dir path (so a failure names the place a write would go).
+// Where a read of `path` goes: for data, the game dir; else the work dir if the file or folder
+// exists there, else the game dir if it exists there, else the work-dir path (so a failure names
+// the place a write would go). "" when the path leaves both roots.
 std::string resolve_read(std::string_view path);
-// Where a write of `path` goes: always under the work dir.
+// Where a write of `path` goes: under the work dir, or "" when it would leave it.
 std::string resolve_write(std::string_view path);
+bool read_allowed(std::string_view path);
+bool write_allowed(std::string_view path);
 
 bool file_exists(std::string_view path);  // a regular file, found in either root
 bool dir_exists(std::string_view path);   // a folder, found in either root
@@ -33,7 +38,11 @@ bool read_file(std::string_view path, std::string& out);
 // Writes `text` under the work dir: missing folders are made, the bytes go to a temp file
 // beside the target, are flushed to disk and renamed over it, so a crash never leaves a
 // half-written file. False (and the old file intact) on any failure.
+// The folder is synced after the rename, so a power loss can't bring the old file back.
 bool write_file_atomic(std::string_view path, std::string_view text);
+// Removes temp files that write_file_atomic left behind when a game was killed mid-save (those of
+// running games are kept). `folder` is under the work dir. Returns how many went.
+int remove_stale_temp_files(std::string_view folder, bool recursive);
 
 // Reads a text file line by line or value by value. The whole file is loaded on open; a
 // UTF-8 byte-order mark is skipped, and "\r\n", "\n" and a lone "\r" all end a line.

@@ -3,7 +3,9 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -81,8 +83,9 @@ std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 // Parses one non-empty line into `out`; returns "" or what is wrong.
 std::string parse_line(const std::vector<std::string_view>& t, InputScript& out) {
     int frame = 0;
-    if (!parse_int(t[0], frame) || frame < 1)
-        return "frame must be a whole number from 1, got " + quoted(t[0]);
+    // The last frame is kept free so that a press there still has a frame for its release.
+    if (!parse_int(t[0], frame) || frame < 1 || frame > kLastScriptFrame)
+        return "frame must be a whole number from 1 to " + std::to_string(kLastScriptFrame) + ", got " + quoted(t[0]);
     if (t.size() < 2) return "missing event after the frame";
     const std::string verb = upper(t[1]);
 
@@ -263,6 +266,11 @@ bool parse_input_script(std::string_view text, InputScript& out, std::string* er
 
 bool load_input_script(const std::string& path, InputScript& out, std::string* error) {
     out.clear();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = path + ": is a folder, not an input script";
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         if (error) *error = path + ": cannot open the input script";

@@ -24,6 +24,9 @@ namespace bw {
 
 using InputScript = std::map<int, std::vector<InputEvent>>;
 
+// Frames run from 1 to this; one more is left for the release of a press on the last one.
+inline constexpr int kLastScriptFrame = 2147483646;
+
 // Pad buttons and axes, numbered as the window backend reports them.
 enum PadButton {
     kPadA, kPadB, kPadX, kPadY, kPadBack, kPadGuide, kPadStart,

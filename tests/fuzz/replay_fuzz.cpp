@@ -1,15 +1,9 @@
 // Fuzz target: arbitrary bytes as a replay file. Every input must be refused with a one-line
 // reason or read, without a crash, a sanitizer report or a hang; what is read encodes back to
 // a file that reads the same.
-//
-// libFuzzer (Debian package clang), built as for tests/fuzz/typer_fuzz.cpp; then:
-//   cd /work/main && clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/replay_fuzz.cpp
-//     -Wl,--whole-archive build-fuzz/libbw_game.a -Wl,--no-whole-archive build-fuzz/libbw_runtime.a
-//     build-fuzz/libbw_gfx.a build-fuzz/libbw_audio.a -lfreetype -lpng -o build-fuzz/replay_fuzz
-//   cd /work/main/build-fuzz && ./replay_fuzz -max_total_time=600 -timeout=5 -max_len=4096
-// Standalone (any compiler, no libFuzzer): add -DBW_FUZZ_STANDALONE and drop fuzzer from -fsanitize;
-//   ./replay_fuzz [seconds] [seed] feeds mutations of a valid replay (lines, header values, demo
-//   bytes with their checksum made to match).
+// Built and run like the other targets (README: Fuzzing). With -DBW_FUZZ_STANDALONE instead,
+// ./replay_fuzz [seconds] [seed] feeds mutations of a valid replay (lines, header values, demo
+// bytes with their checksum made to match).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

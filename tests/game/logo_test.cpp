@@ -56,7 +56,7 @@ protected:
     logo* lg = nullptr;
 };
 
-TEST_F(Title, ReadsSavesAsWrittenAndTreatsGarbageAsMissing) {
+TEST_F(Title, ReadsSavesAsWrittenClampsToRangesAndKeepsGarbageAside) {
     put("dravik.sav", "3\n5\n");
     put("draviknd.sav", "7\n");
     put("dravikqte.sav", "not a number");
@@ -64,14 +64,15 @@ TEST_F(Title, ReadsSavesAsWrittenAndTreatsGarbageAsMissing) {
     boot();
     EXPECT_EQ(die, 3);
     EXPECT_EQ(f2, 5);
-    EXPECT_EQ(nd, 7);
+    EXPECT_EQ(nd, 2);  // "Hell" shows, and UP cannot climb past it
     EXPECT_EQ(QTEindex, 0);
     EXPECT_EQ(nd2, 1);
     EXPECT_EQ(slurp(dir / "dravikqte.sav"), "not a number");  // untouched until changed
+    EXPECT_EQ(slurp(dir / "dravikqte.sav.damaged"), "not a number");
     key('O');
     for (int i = 0; i < 150; ++i) frame();
     click(500, 95);
-    EXPECT_EQ(nd, 8);  // only 3 is pulled back
+    EXPECT_EQ(nd, 2);
 }
 
 TEST_F(Title, PanelClicksRewriteTheirFiles) {

@@ -121,6 +121,7 @@ TEST(ShippedText, NoChineseTextIsLeftInCode) {
 
 // Every key and text of one language folder, read from the files its string.txt lists.
 std::unordered_map<std::string, std::string> table_of(const std::string& folder) {
+    const bwtest::SourceTreeReads reads;
     std::unordered_map<std::string, std::string> out;
     const fs::path dir = kSource / "locale" / folder;
     std::istringstream index(bw_lang::read_text((dir / "string.txt").string()));

@@ -36,7 +36,18 @@ inline bool load_language(const std::string& folder) {
 }
 
 // The language folders the game ships, in the order locale/list.txt gives.
+// The game reads files inside its own folders only; a test that reads the source tree through the
+// game's readers makes the source folder the game folder while it does.
+struct SourceTreeReads {
+    std::string was = bw::game_dir();
+    SourceTreeReads() { bw::set_game_dir(BW_SOURCE_DIR); }
+    ~SourceTreeReads() { bw::set_game_dir(was); }
+    SourceTreeReads(const SourceTreeReads&) = delete;
+    SourceTreeReads& operator=(const SourceTreeReads&) = delete;
+};
+
 inline std::vector<std::string> shipped_languages() {
+    const SourceTreeReads reads;
     const std::filesystem::path locale = std::filesystem::path(BW_SOURCE_DIR) / "locale";
     std::vector<std::string> out;
     std::istringstream list(bw_lang::read_text((locale / "list.txt").string()));

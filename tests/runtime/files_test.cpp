@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -53,35 +54,108 @@ protected:
     }
 };
 
-TEST_F(FilesTest, ReadsWorkDirFirstThenGameDirAndWritesOnlyToWorkDir) {
+TEST_F(FilesTest, DataComesFromTheGameDirOnlyAndSavesFromWorkDirFirst) {
     put(game / "locale/list.txt", "shipped");
     put(game / "locale/only_game.txt", "g");
-    put(work / "locale/list.txt", "override");
+    put(work / "locale/list.txt", "planted");
+    put(game / "save.txt", "game copy");
+    put(work / "save.txt", "work copy");
+    put(game / "only_game.txt", "g2");
 
+    // The game's data folders can't be shadowed by a save folder.
     std::string s;
-    ASSERT_TRUE(bw::read_file("./locale/list.txt", s));
-    EXPECT_EQ(s, "override");
-    ASSERT_TRUE(bw::read_file("locale/only_game.txt", s));
-    EXPECT_EQ(s, "g");
+    for (const char* p : {"./locale/list.txt", "locale/list.txt", "locale/../locale/list.txt"}) {
+        ASSERT_TRUE(bw::read_file(p, s)) << p;
+        EXPECT_EQ(s, "shipped") << p;
+    }
+    put(work / "assets/sprites/x.txt", "planted");
+    put(work / "fonts/f.otf", "planted");
+    EXPECT_FALSE(bw::file_exists("assets/sprites/x.txt"));
+    EXPECT_FALSE(bw::file_exists("fonts/f.otf"));
+    EXPECT_EQ(fs::path(bw::resolve_read("fonts/f.otf")), game / "fonts/f.otf");
     EXPECT_TRUE(bw::file_exists("locale/only_game.txt"));
     EXPECT_TRUE(bw::dir_exists("./locale"));
     EXPECT_FALSE(bw::dir_exists("locale/list.txt"));
     EXPECT_FALSE(bw::file_exists("locale"));
 
+    // Anything else: the work dir first, then the game dir.
+    ASSERT_TRUE(bw::read_file("save.txt", s));
+    EXPECT_EQ(s, "work copy");
+    ASSERT_TRUE(bw::read_file("only_game.txt", s));
+    EXPECT_EQ(s, "g2");
     s = "untouched";
     EXPECT_FALSE(bw::read_file("missing.txt", s));
     EXPECT_EQ(s, "untouched");
     EXPECT_EQ(fs::path(bw::resolve_read("missing.txt")), work / "missing.txt");
 
-    // Absolute paths are taken as given.
+    // Absolute paths inside a root are fine.
     EXPECT_EQ(get(game / "locale/list.txt"), "shipped");
+    EXPECT_EQ(get(work / "save.txt"), "work copy");
 
-    // A write of a shipped file's name lands in the work dir and then shadows it.
+    // A write of a data file's name lands in the work dir and is never read back as data.
     ASSERT_TRUE(bw::write_file_atomic("locale/only_game.txt", "w"));
     EXPECT_EQ(get(game / "locale/only_game.txt"), "g");
     ASSERT_TRUE(bw::read_file("locale/only_game.txt", s));
-    EXPECT_EQ(s, "w");
+    EXPECT_EQ(s, "g");
     EXPECT_EQ(fs::path(bw::resolve_write("./a/b")), work / "a/b");
+}
+
+// Writes that would leave the work dir, and reads that would leave both roots, are refused.
+TEST_F(FilesTest, PathsThatLeaveTheirRootAreRefused) {
+    const fs::path outside = root / "outside";
+    fs::create_directories(outside);
+    put(outside / "secret", "s");
+    fs::create_symlink(outside, work / "link");
+    fs::create_symlink(outside / "target", work / "file_link");
+    const std::string escapes[] = {
+        (outside / "x").string(), "../outside/x", "a/b/../../../outside/x", "./../../x", "link/x",
+        (game / "x").string(),  // the game dir is read-only for the game
+    };
+    for (const std::string& p : escapes) {
+        EXPECT_EQ(bw::resolve_write(p), "") << p;
+        EXPECT_FALSE(bw::write_allowed(p)) << p;
+        EXPECT_FALSE(bw::write_file_atomic(p, "x")) << p;
+        EXPECT_FALSE(bw::make_dirs(p + "/d")) << p;
+    }
+    // A dangling link is replaced by the save, never followed.
+    EXPECT_TRUE(bw::write_file_atomic("file_link", "x"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work / "file_link")));
+    EXPECT_FALSE(fs::exists(outside / "x"));
+    EXPECT_FALSE(fs::exists(outside / "target"));
+    EXPECT_FALSE(fs::exists(root / "x"));
+    EXPECT_FALSE(fs::exists(game / "x"));
+    EXPECT_FALSE(bw::delete_file("link/secret"));
+    EXPECT_TRUE(fs::exists(outside / "secret"));
+
+    std::string s = "kept";
+    for (const char* p : {"../outside/secret", "link/secret", "locale/../../outside/secret"}) {
+        EXPECT_FALSE(bw::read_allowed(p)) << p;
+        EXPECT_FALSE(bw::read_file(p, s)) << p;
+        EXPECT_FALSE(bw::file_exists(p)) << p;
+    }
+    EXPECT_FALSE(bw::read_file((outside / "secret").string(), s));
+    EXPECT_EQ(s, "kept");
+
+    ASSERT_TRUE(bw::write_file_atomic("inside/../ok", "fine"));
+    EXPECT_EQ(get(work / "ok"), "fine");
+}
+
+TEST_F(FilesTest, StaleTempFilesOfDeadGamesGoAndLiveOnesStay) {
+    // A pid that no process has (above the kernel's limit) and our own parent, which is alive.
+    const std::string dead = "4194305", live = std::to_string(::getppid());
+    put(work / ("dravik.sav.tmp" + dead + "-3"), "torn");
+    put(work / ("bramblewick_engine./flag/0/static.tmp" + dead + "-0"), "torn");
+    put(work / ("draviknd.sav.tmp" + live + "-1"), "in flight");
+    put(work / "notes.tmp", "not ours");
+    put(work / "a.tmp12x-1", "not ours");
+    put(work / ("deep/x.sav.tmp" + dead + "-1"), "outside the folders the game writes");
+    EXPECT_EQ(bw::remove_stale_temp_files(".", false), 1);
+    EXPECT_EQ(bw::remove_stale_temp_files("bramblewick_engine.", true), 1);
+    EXPECT_EQ(bw::remove_stale_temp_files("../", true), 0);
+    auto names = work_files();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.tmp12x-1", "deep/x.sav.tmp" + dead + "-1",
+                                               "draviknd.sav.tmp" + live + "-1", "notes.tmp"}));
 }
 
 TEST_F(FilesTest, AtomicWriteMakesFoldersReplacesContentAndLeavesNoTempFile) {

@@ -94,6 +94,10 @@ TEST(InputScript, BadLinesNameTheLineAndTheFault) {
         {"5 pad 0 axis LX 2", "line 1: axis value must be -1..1"},
         {"5 pad 0 wiggle", "line 1: unknown pad event 'wiggle'"},
         {"5 down F13", "line 1: unknown key 'F13'"},
+        // The last int frame has no next frame for a press's release.
+        {"2147483647 press Z", "line 1: frame must be a whole number from 1 to 2147483646"},
+        {"2147483647 pad 0 press A", "line 1: frame"},
+        {"99999999999 down Z", "line 1: frame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -203,6 +207,16 @@ TEST(InputScript, LoadFileReportsPathAndLine) {
 
     EXPECT_FALSE(load_input_script(path, s, &err));
     EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
+
+    // A folder is not an empty script.
+    EXPECT_FALSE(load_input_script(::testing::TempDir(), s, &err));
+    EXPECT_NE(err.find("is a folder"), std::string::npos) << err;
+}
+
+TEST(InputScript, APressOnTheLastFrameReleasesOnTheNext) {
+    const InputScript s = parse_ok("2147483646 press Z\n");
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s.at(2147483647).at(0).kind, InputKind::KeyUp);
 }
 
 } // namespace

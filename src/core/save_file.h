@@ -1,0 +1,29 @@
+#pragma once
+// The boss game's small save files (numbers in text, one a line) and what the player is told
+// when saves can't be written or are found damaged.
+#include <initializer_list>
+#include <string>
+
+// One number of a save file and the range it must lie in; whole numbers only.
+struct SaveField {
+    double* target;
+    double lo, hi;
+};
+
+// Reads the fields in order. Every field starts at 0 (or its range's nearest end); a missing file
+// leaves them so. A damaged file is read as far as it goes: numbers before the first bad token
+// are kept, values out of range are clamped, and a copy of the file is kept beside it as
+// "<path>.damaged" before anything can rewrite it. False when the file is missing or damaged.
+bool Save_ReadValues(const std::string& path, std::initializer_list<SaveField> fields);
+// Replaces the file with the numbers, one a line; on failure the player is told (once).
+bool Save_WriteValues(const std::string& path, std::initializer_list<double> values);
+
+// Keeps a copy of a damaged save as "<path>.damaged" and tells the player (once).
+void Save_ReportDamaged(const std::string& path);
+// A save that could not be written: one line on the console, the first time for a path on
+// standard error, the first time in a run as a caption.
+void Save_ReportWriteFailed(const std::string& path);
+// The caption texts, and forgetting what was already said (tests).
+extern const char* const kSaveNoticeWriteFailed;
+extern const char* const kSaveNoticeDamaged;
+void Save_ResetNotices();

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Bad arguments and unusable files on the command line fail loudly; the game's own leftovers are
+# cleaned at start; console saves cannot leave the work folder.
+source "$(dirname "$0")/lib/common.sh"
+mkdir -p "$tmp/folder"
+
+# Each row: the exit code wanted, a word the message must hold, then the arguments.
+expect() {
+  local want=$1 word=$2; shift 2
+  local err rc
+  err=$(timeout 20 "$bin" --headless --workdir "$tmp/w" "$@" 2>&1 >/dev/null); rc=$?
+  [ "$rc" -eq "$want" ] || fail "$* exited $rc, want $want: $err"
+  [ -z "$word" ] || grep -qi -- "$word" <<<"$err" || fail "$*: message lacks '$word': $err"
+}
+expect 2 "folder" --frames 2 --input "$tmp/folder"
+expect 2 "folder" --frames 2 --console "$tmp/folder"
+expect 2 "--frames" --frames 99999999999999999999
+expect 2 "--frames" --frames -1
+expect 2 "--seed" --frames 2 --seed 99999999999999999999
+expect 2 "--seed" --frames 2 --seed -5
+expect 2 "--seed" --frames 2 --seed " 5"
+expect 1 "screenshot" --frames 2 --screenshot "1:$tmp/no/such/folder/x.png"
+expect 1 "screenshot" --frames 2 --screenshot "1:$tmp/folder"
+printf '2147483647 press Z\n' > "$tmp/last.txt"
+expect 2 "2147483646" --frames 2 --input "$tmp/last.txt"
+printf '2147483646 press Z\n1 press X\n' > "$tmp/ok.txt"
+expect 0 "" --frames 2 --input "$tmp/ok.txt" --seed 18446744073709551615
+
+# Temp files of a save that a kill interrupted go at start; those of a running game stay.
+w=$tmp/stale
+mkdir -p "$w/bramblewick_engine./flag/0"
+echo torn > "$w/dravik.sav.tmp4194305-2"
+echo torn > "$w/bramblewick_engine./flag/0/static.tmp4194305-0"
+echo live > "$w/draviknd.sav.tmp$$-0"
+"$bin" --headless --frames 2 --workdir "$w" || fail "run in a folder with stale temp files exited $?"
+[ -e "$w/dravik.sav.tmp4194305-2" ] && fail "stale dravik.sav temp file is still there"
+[ -e "$w/bramblewick_engine./flag/0/static.tmp4194305-0" ] && fail "stale flag temp file is still there"
+[ -e "$w/draviknd.sav.tmp$$-0" ] || fail "the temp file of a live process was removed"
+
+# Console saves outside the work folder are refused with a line.
+printf 'Flag_Save 0 "%s"\nFlag_Save 0 "../../x"\nFlag_Save 0 "a/b/../../../x"\n' "$tmp/abs" > "$tmp/c.txt"
+out=$("$bin" --headless --frames 3 --workdir "$tmp/w2/deep" --console "$tmp/c.txt") || fail "console run exited $?"
+[ -e "$tmp/abs" ] || [ -e "$tmp/x" ] || [ -e "$tmp/w2/x" ] && fail "a save left the work folder"
+[ "$(grep -c 'Refused to save flag type 0' <<<"$out")" -eq 3 ] || fail "refusals not reported: $out"
+grep -q 'saved to' <<<"$out" && fail "a refused save reported success: $out"
+echo "command line e2e ok"
