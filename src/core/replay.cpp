@@ -1,6 +1,7 @@
 #include "core/replay.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -57,12 +58,23 @@ std::vector<std::filesystem::path> kept_replays() {
 
 }  // namespace
 
+namespace {
+// A byte at a time from a table: a whole fight's recording (about 220 KB) is summed in the frame
+// the fight ends, and eight shifts a byte made that the slowest frame of the game.
+constexpr std::array<uint32_t, 256> kCrcTable = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t c = b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        t[b] = c;
+    }
+    return t;
+}();
+}  // namespace
+
 uint32_t Replay_Crc32(const uint8_t* data, size_t n) {
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= data[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
+    for (size_t i = 0; i < n; ++i) c = (c >> 8) ^ kCrcTable[(c ^ data[i]) & 0xFFu];
     return ~c;
 }
 

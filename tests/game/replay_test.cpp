@@ -61,6 +61,16 @@ std::string with_demo(void (*edit)(std::vector<uint8_t>&)) {
 
 }  // namespace
 
+// The standard CRC-32 check values, so replays written before and after any change to the sum agree.
+TEST(ReplayFile, ChecksumIsTheStandardCrc32) {
+    const std::string check = "123456789";
+    EXPECT_EQ(Replay_Crc32(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xCBF43926u);
+    EXPECT_EQ(Replay_Crc32(nullptr, 0), 0u);
+    std::vector<uint8_t> all(256);
+    for (int i = 0; i < 256; ++i) all[size_t(i)] = uint8_t(i);
+    EXPECT_EQ(Replay_Crc32(all.data(), all.size()), 0x29058C73u);
+}
+
 TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
     const Replay r = sample();
     for (const std::string& text : {Replay_Encode(r), [&] {
