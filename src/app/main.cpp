@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
         rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame + pre_offset));
         const double cpu0 = o.stats ? thread_cpu_ms() : 0;
         rt.run_frame(events);
-        stats.add(rt.last_cost(), o.stats ? thread_cpu_ms() - cpu0 : 0, o.stats ? turn_now() : bw::value());
+        if (o.stats) stats.add(rt.last_cost(), thread_cpu_ms() - cpu0, turn_now());
         if (frame == 1) stats.startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_main).count();
 
         if (wav.is_open()) {

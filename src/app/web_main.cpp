@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/boot.h"
+#include "core/game_settings.h"
 #include "core/mobilekey.h"
 #include "platform/web/web_input.h"
 #include "runtime/api.h"
@@ -190,8 +191,10 @@ bool run_one() {
         EM_ASM({ Module.touchOverlay = !!$0; }, on);
     }
     g.input.set_overlay_shown(g.overlay);
-    g.step_ms.push_back(rt.last_cost().step_ms);
-    g.draw_ms.push_back(rt.last_cost().draw_ms);
+    if (g.opt.stats) {
+        g.step_ms.push_back(rt.last_cost().step_ms);
+        g.draw_ms.push_back(rt.last_cost().draw_ms);
+    }
     feed_sound(rt);
     if (g.opt.screenshots.count(g.frame)) {
         show(rt.game_image());
@@ -214,7 +217,7 @@ void finish() {
 EM_BOOL tick(double now_ms, void*) {
     Game& g = *g_game;
     bw::Runtime& rt = bw::rt();
-    const double period = 1000.0 / rt.game_speed();
+    const double period = 1000.0 / Settings_FrameRate();
     if (g.last_time < 0 || now_ms - g.last_time > 250) g.owed_ms = period;  // first frame, or after a stall: no rush
     else g.owed_ms += now_ms - g.last_time;
     g.last_time = now_ms;
@@ -264,6 +267,8 @@ int main() {
     // The page preloads the data into /game and mounts the browser's storage on /save.
     bw::set_game_dir("/game");
     bw::set_work_dir("/save");
+    bw::remove_stale_temp_files(".", false);
+    bw::remove_stale_temp_files("bramblewick_engine.", true);
     if (game.opt.has_seed) bw::rng().seed(game.opt.seed);
     if (!game.opt.input.empty() && !bw::parse_input_script(game.opt.input, game.script, &err))
         return fail("input: " + err);
@@ -283,6 +288,9 @@ int main() {
         bw::attach_console_window(&game.console);
     }
     game.input.attach("#canvas");
+
+    // The player's settings (language, volumes, keys, speed) hold before the first frame, as on the desktop.
+    Settings_Load();
 
     bw::Runtime& rt = bw::rt();
     std::string boot_err;

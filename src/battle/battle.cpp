@@ -96,8 +96,6 @@ void tween_board(int base) {
 }
 
 void add_trace_keys() {
-    for (const auto& k : bw::rt().trace_keys())
-        if (k.first == "battle_state") return;
     auto field = [](auto get) {
         return [get]() -> bw::value {
             battle* b = Battle_Instance();

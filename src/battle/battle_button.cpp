@@ -19,6 +19,12 @@
 #include "runtime/files.h"
 #include "runtime/named.h"
 
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleUiHp("spr_battle_ui_hp");
+const bw::SpriteName kSprBattleUiKr("spr_battle_ui_kr");
+}  // namespace
+
 // Types known here by name (registered in other files or layers above), checked at start-up.
 namespace {
 const bw::TypeName kBattleKrType("battle_kr");
@@ -128,8 +134,7 @@ void battle_ui::on_draw() {
     const double hp = Player_GetHp(), hp_max = Player_GetHpMax();
     const value name = Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "");
     text(c, x, y, (name.is_string() ? name.str() : name.to_string()) + "   LV " + bw::format_number(Player_GetLv()), kWhite);
-    bw::Assets& a = bw::Assets::get();
-    if (const bw::gfx::Sprite* s = a.sprite(a.sprite_id("spr_battle_ui_hp"))) c.draw_sprite(*s, 0, x + 214, y + 4);
+    if (const bw::gfx::Sprite* s = kSprBattleUiHp.sprite()) c.draw_sprite(*s, 0, x + 214, y + 4);
     c.set_alpha(1);
     bar(c, x + 245, y - 1, hp_max * 0.7, kDarkRed);
     bar(c, x + 245, y - 1, hp * 0.7, kYellow);
@@ -140,6 +145,6 @@ void battle_ui::on_draw() {
     const double tx = x + 245 + hp_max * 0.7 + 14 + (with_kr ? 28 : 0);
     text(c, tx, y, now + " / " + bw::format_number(hp_max), kWhite);
     if (with_kr)
-        if (const bw::gfx::Sprite* s = a.sprite(a.sprite_id("spr_battle_ui_kr"))) c.draw_sprite(*s, 0, x + 359, y + 4);
+        if (const bw::gfx::Sprite* s = kSprBattleUiKr.sprite()) c.draw_sprite(*s, 0, x + 359, y + 4);
     if (kr > 0) text(c, tx, y, now, kPurple);
 }

@@ -19,8 +19,15 @@
 #include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleMenuItemScrollbarDot("spr_battle_menu_item_scrollbar_dot");
+const bw::SpriteName kSprBattleMenuItemScrollbarArrow("spr_battle_menu_item_scrollbar_arrow");
+}  // namespace
 
 BW_REGISTER(battle_menu_item_scrollbar, bw::Instance) {
     f.add("_arrow_offset", &battle_menu_item_scrollbar::_arrow_offset);
@@ -522,9 +529,8 @@ void battle_menu_item_scrollbar::on_step() {
 }
 
 void battle_menu_item_scrollbar::on_draw() {
-    bw::Assets& a = bw::Assets::get();
-    const bw::gfx::Sprite* dot = a.sprite(a.sprite_id("spr_battle_menu_item_scrollbar_dot"));
-    const bw::gfx::Sprite* arrow = a.sprite(a.sprite_id("spr_battle_menu_item_scrollbar_arrow"));
+    const bw::gfx::Sprite* dot = kSprBattleMenuItemScrollbarDot.sprite();
+    const bw::gfx::Sprite* arrow = kSprBattleMenuItemScrollbarArrow.sprite();
     const int n = int(Item_GetNumber());
     const double c = Battle_GetMenuChoiceItem();
     battle* b = Battle_Instance();

@@ -21,6 +21,7 @@
 
 // Sprites known here by name, checked at start-up.
 namespace {
+const bw::SpriteName kSprBattleMenuFightAnimKnife("spr_battle_menu_fight_anim_knife");
 const bw::SpriteName kSprBattleDamage("spr_battle_damage");
 const bw::SpriteName kSprBattleDamageMiss("spr_battle_damage_miss");
 const bw::SpriteName kSprBattleMenuFightAim("spr_battle_menu_fight_aim");
@@ -88,7 +89,7 @@ void battle_menu_fight::on_create() {
         x = b->x;
         y = b->y;
     }
-    sprite_index = bw::Assets::get().sprite_id("spr_battle_menu_fight_bg");
+    sprite_index = kSprBattleMenuFightBg.id();
     image_speed = 0;
     image_index = QTEindex;
 }
@@ -203,7 +204,7 @@ void battle_menu_fight_knife::on_draw() {
 
 void battle_menu_fight_anim_knife::on_create() {
     depth = -300;
-    sprite_index = bw::Assets::get().sprite_id("spr_battle_menu_fight_anim_knife");
+    sprite_index = kSprBattleMenuFightAnimKnife.id();
     image_speed = 1;
     bw::play_sound("snd_slice");
 }

@@ -35,8 +35,6 @@ namespace {
 constexpr int kMenuFightAim = 2, kMenuFightAnim = 3, kMenuFightDamage = 4;
 constexpr double kLateralFast = 3, kLateralSlow = 1.5;
 
-using bw::type_named;
-
 }  // namespace
 
 battle_soul* Battle_Soul() { return bw::instance_first<battle_soul>(); }

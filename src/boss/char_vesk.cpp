@@ -38,8 +38,6 @@ void cut() {
 
 // Trace keys for headless runs: the scene's counter and where the boss stands.
 void add_trace_keys() {
-    for (const auto& k : bw::rt().trace_keys())
-        if (k.first == "vesk_time") return;
     auto read = [](double bw::Instance::*m) {
         return [m]() -> bw::value {
             char_vesk* v = bw::instance_first<char_vesk>();

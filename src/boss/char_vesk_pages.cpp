@@ -19,8 +19,6 @@ std::string threat() { return "{voice -1}{font 5}{face 1}{face_emotion 4}{color 
 // The page that only starts the fight; it closes itself so the transition shows unhidden.
 std::string encounter_page() { return std::string(VESK_SCENE_ENCOUNTER) + "{end}"; }
 
-std::string say(const std::string& key) { return Lang_GetString(key); }
-
 // The pages under "<key>.0", "<key>.1", ... in the boss's voice.
 Pages voiced(const std::string& key) {
     Pages p;
@@ -41,15 +39,15 @@ Pages verdict() {
 std::vector<std::vector<Pages>> scripts() {
     return {
         // Deaths 0: the whole meeting; the boss unseen, then in sight.
-        {voiced("scene.greeting"), verdict(), {threat() + say("scene.threat"), encounter_page()}},
+        {voiced("scene.greeting"), verdict(), {threat() + Lang_GetString("scene.threat"), encounter_page()}},
         // Deaths 1.
-        {voiced("scene.again"), {threat() + say("scene.again.threat"), encounter_page()}},
+        {voiced("scene.again"), {threat() + Lang_GetString("scene.again.threat"), encounter_page()}},
         // Deaths 2.
-        {{face(4) + say("scene.third"), encounter_page()}},
+        {{face(4) + Lang_GetString("scene.third"), encounter_page()}},
         // Deaths 3: counted out, and the fight starts on the same page.
-        {{face(1) + say("scene.count") + encounter_page()}},
+        {{face(1) + Lang_GetString("scene.count") + encounter_page()}},
         // Deaths 4 and more: nothing left to say.
-        {{"{voice -1}{font 5}{face 1}{speed 5}" + say("scene.silence") + "{speed 2}{sleep 10}" + encounter_page()}},
+        {{"{voice -1}{font 5}{face 1}{speed 5}" + Lang_GetString("scene.silence") + "{speed 2}{sleep 10}" + encounter_page()}},
     };
 }
 

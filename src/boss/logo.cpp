@@ -19,7 +19,13 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/named.h"
 #include "runtime/scripts.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprLogo("spr_logo");
+}  // namespace
 
 BW_REGISTER(logo, bw::Instance) {
     f.add("_hint", &logo::_hint).add("start", &logo::start).add("set", &logo::set);
@@ -70,8 +76,6 @@ void text(bw::gfx::Canvas& c, double x, double y, const std::string& s, uint32_t
     c.draw_text_ext(*f, x, y, s, k, k, 0, col, col, bottom, bottom, 1);
     c.set_halign(bw::gfx::HAlign::left);
 }
-
-std::string T(const std::string& key) { return Lang_GetString(key); }
 
 }  // namespace
 
@@ -173,11 +177,11 @@ void logo::on_step() {
 
 void logo::on_draw() {
     bw::gfx::Canvas& c = bw::rt().canvas();
-    if (const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_logo")))
+    if (const bw::gfx::Sprite* s = kSprLogo.sprite())
         c.draw_sprite(*s, 0, 320, 200, 3, 3);
     if (_hint == 1) {
-        text(c, 320, 360, T("title.hint.confirm"), kGray, 2, true);
-        text(c, 320, 385, T("title.hint.more"), kGray, 2, true);
+        text(c, 320, 360, Lang_GetString("title.hint.confirm"), kGray, 2, true);
+        text(c, 320, 385, Lang_GetString("title.hint.more"), kGray, 2, true);
     }
     if (set <= 0 && xx < 0.5) return;
 
@@ -191,22 +195,22 @@ void logo::on_draw() {
     bw::gfx::Image surf(640, 480, 0);
     if (!c.push_target(&surf)) return;
     bm = 1;
-    text(c, 110, 80, T("title.deaths") + Logo_CounterText(die), kWhite);
-    text(c, 110, 110, T("title.restarts") + Logo_CounterText(f2), kWhite);
-    text(c, 330, 95, T("title.difficulty"), kWhite);
+    text(c, 110, 80, Lang_GetString("title.deaths") + Logo_CounterText(die), kWhite);
+    text(c, 110, 110, Lang_GetString("title.restarts") + Logo_CounterText(f2), kWhite);
+    text(c, 330, 95, Lang_GetString("title.difficulty"), kWhite);
     if (nd == 0 || nd == 1 || nd == 2) {
-        text(c, 400, 95, T("title.difficulty." + std::to_string(int(nd))), Logo_DifficultyColour(int(nd)), 2, false, true);
+        text(c, 400, 95, Lang_GetString("title.difficulty." + std::to_string(int(nd))), Logo_DifficultyColour(int(nd)), 2, false, true);
         const double cleared = nd == 0 ? nd0 : nd == 1 ? nd1 : nd2;
-        if (cleared == 1) text(c, 400, 120, T("title.cleared"), kYellow, 1, false, true, true);
+        if (cleared == 1) text(c, 400, 120, Lang_GetString("title.cleared"), kYellow, 1, false, true, true);
     }
-    text(c, 480, 85, T("title.up"), xz1 == 1 ? kYellow : kWhite);
-    text(c, 480, 105, T("title.down"), xz1 == 2 ? kYellow : kWhite);
-    text(c, 220, 160, T("title.aim_bar"), kWhite, 2, true);
-    text(c, 360, 160, T("title.aim_bar.old"), xz2 == 1 ? kYellow : QTEindex == 0 ? kRed : kWhite, 2, true, true);
-    text(c, 450, 160, T("title.aim_bar.new"), xz2 == 2 ? kYellow : QTEindex == 1 ? kRed : kWhite, 2, true, true);
-    text(c, 320, 210, T("title.reset"), xz3 == 1 ? kYellow : kWhite, 2, true);
-    text(c, 250, 250, T("title.more"), xz4 == 1 ? kYellow : kWhite, 2, true);
-    text(c, 390, 250, T("title.credits"), xz5 == 1 ? kYellow : kWhite, 2, true);
+    text(c, 480, 85, Lang_GetString("title.up"), xz1 == 1 ? kYellow : kWhite);
+    text(c, 480, 105, Lang_GetString("title.down"), xz1 == 2 ? kYellow : kWhite);
+    text(c, 220, 160, Lang_GetString("title.aim_bar"), kWhite, 2, true);
+    text(c, 360, 160, Lang_GetString("title.aim_bar.old"), xz2 == 1 ? kYellow : QTEindex == 0 ? kRed : kWhite, 2, true, true);
+    text(c, 450, 160, Lang_GetString("title.aim_bar.new"), xz2 == 2 ? kYellow : QTEindex == 1 ? kRed : kWhite, 2, true, true);
+    text(c, 320, 210, Lang_GetString("title.reset"), xz3 == 1 ? kYellow : kWhite, 2, true);
+    text(c, 250, 250, Lang_GetString("title.more"), xz4 == 1 ? kYellow : kWhite, 2, true);
+    text(c, 390, 250, Lang_GetString("title.credits"), xz5 == 1 ? kYellow : kWhite, 2, true);
 
     // The second page slides up over the settings.
     c.set_colour(kWhite);
@@ -215,12 +219,12 @@ void logo::on_draw() {
     c.draw_rectangle(320 - xx, yyyy - 200, 320 + xx, yyyy + 200);
     c.set_colour(kWhite);
     if (set == 2) {
-        text(c, 320, yyyy - 150, T("title.notes.title"), kWhite, 2, true, false, true);
+        text(c, 320, yyyy - 150, Lang_GetString("title.notes.title"), kWhite, 2, true, false, true);
         const std::vector<std::string> notes = Lang_GetList("title.notes");
         for (size_t i = 0; i < notes.size(); ++i)
             text(c, 320, yyyy - 105 + 15 * double(i), notes[i], kWhite, 1, true, false, true);
     } else if (set == 3) {
-        text(c, 320, yyyy - 150, T("title.credits.title"), kWhite, 2, true, false, true);
+        text(c, 320, yyyy - 150, Lang_GetString("title.credits.title"), kWhite, 2, true, false, true);
         const std::vector<std::string> roles = Lang_GetList("title.credits.role");
         const std::vector<std::string> closing = Lang_GetList("title.credits.closing");
         for (size_t i = 0; i < roles.size(); ++i)

@@ -83,8 +83,6 @@ std::string two_places(double v) {
 int g_newest_seen = 0;  // instances up to this id are not "created" any more
 
 void add_trace_keys() {
-    for (const auto& k : bw::rt().trace_keys())
-        if (k.first == "board") return;
     bw::rt().add_trace_key("board", [] {
         const battle_board* b = Battle_Board();
         if (!b) return bw::value("");
@@ -370,7 +368,7 @@ void battle_session::on_create() {
 void battle_session::on_step() {
     if (frames == 0 && mode == "watch") trace_offset().known = true;
     frames += 1;
-    if (set_up != 0 && Battle_GetState() == BATTLE_STATE_TURN && bw::instance_number<battle_dialog_enemy>() == 0)
+    if (set_up != 0 && turnkit::frame_counts())
         attack_frames += 1;
     if (set_up == 0 && run() && frames >= kJumpFrame) set_up_entry();
 }

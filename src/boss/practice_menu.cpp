@@ -18,6 +18,12 @@
 #include "presentation/typer_fonts.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleSoulRed("spr_battle_soul_red");
+}  // namespace
 
 BW_REGISTER(practice_menu, bw::Instance) {
     f.add("screen", &practice_menu::screen).add("choice", &practice_menu::choice);
@@ -61,8 +67,7 @@ double text_width(const std::string& s) {
 
 // The soul beside a row of double-size text whose top is at y.
 void soul_at(double x, double y) {
-    bw::Assets& a = bw::Assets::get();
-    if (const bw::gfx::Sprite* s = a.sprite(a.sprite_id("spr_battle_soul_red")))
+    if (const bw::gfx::Sprite* s = kSprBattleSoulRed.sprite())
         bw::rt().canvas().draw_sprite(*s, 0, x, y + 16);
 }
 
@@ -90,7 +95,6 @@ std::string best_text(const PracticeResult* b) {
 
 }  // namespace
 
-int PracticeMenu_LastChoice() { return g_last_choice; }
 
 void practice_menu::on_create() {
     choice = g_last_choice;

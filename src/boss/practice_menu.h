@@ -32,5 +32,3 @@ private:
     std::string fight_ = "";           // the newest fight replay, "" when none is kept
 };
 
-// Where the practice list starts: the row last chosen and its difficulty are kept for the game.
-int PracticeMenu_LastChoice();

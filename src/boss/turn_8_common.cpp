@@ -11,6 +11,7 @@
 #include "core/fight_globals.h"
 #include "boss/hei.h"
 #include "boss/mechanics.h"
+#include "boss/turn_8.h"
 #include "boss/vesk_body.h"
 #include "core/player.h"
 #include "presentation/anim.h"
@@ -51,10 +52,9 @@ namespace {
 
 // The newest object of the chain that exists: the last phase, else the sea, else the first.
 bw::Instance* running_object(double& phase) {
-    const char* names[] = {"battle_turn_8_2", "battle_turn_8_1", "battle_turn_8"};
+    const int types[] = {bw::type_id<battle_turn_8_2>(), bw::type_id<battle_turn_8_1>(), bw::type_id<battle_turn_8>()};
     for (int k = 0; k < 3; ++k) {
-        const int t = bw::type_named(names[k]);
-        if (bw::Instance* i = t == bw::kNone ? nullptr : bw::rt().nth(t, 0)) {
+        if (bw::Instance* i = bw::rt().nth(types[k], 0)) {
             phase = 2 - k;
             return i;
         }
@@ -66,8 +66,6 @@ bw::Instance* running_object(double& phase) {
 }  // namespace
 
 void add_trace_keys() {
-    for (const auto& k : bw::rt().trace_keys())
-        if (k.first == "final_phase") return;
     bw::rt().add_trace_key("final_phase", [] {
         double phase;
         running_object(phase);
@@ -83,10 +81,6 @@ void add_trace_keys() {
     // What a headless run needs to tell a survived final turn from a kept-alive one.
     bw::rt().add_trace_key("final_gauge_level", [] { return bw::value(dravikLV); });
     bw::rt().add_trace_key("final_debug", [] { return bw::value(debug); });
-}
-
-bool frame_counts() {
-    return Battle_GetState() == BATTLE_STATE_TURN && bw::instance_number<battle_dialog_enemy>() == 0;
 }
 
 hei* cover(double depth, double frame, double alpha) {

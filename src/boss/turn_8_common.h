@@ -24,9 +24,6 @@ void music_lock(double bgm, double time, double t0);
 // when none runs) and "final_time", its counter. Added once, by the first final-turn object.
 void add_trace_keys();
 
-// Whether this frame counts on a final-turn timeline: as in every turn, only in the battle's turn
-// state and while no speech bubble is open.
-bool frame_counts();
 
 // A cover (`hei`) that stays until removed.
 hei* cover(double depth, double frame, double alpha);

@@ -31,7 +31,7 @@ const bw::SpriteName kSprFk("spr_fk");
 void vesk_turn::on_step() {
     // The counter only runs in the turn itself: the speech opened at turn start holds it at 0,
     // and nothing is counted while the board is still being prepared.
-    if (Battle_GetState() != BATTLE_STATE_TURN || turnkit::bubble_open()) return;
+    if (!turnkit::frame_counts()) return;
     time += 1;
     if (ok == 1) {
         Battle_EndTurn();
@@ -59,8 +59,6 @@ void vesk_turn::on_user(int hook) {
 }
 
 void add_turn57_trace_key() {
-    for (const auto& k : bw::rt().trace_keys())
-        if (k.first == "turn57_time") return;
     bw::rt().add_trace_key("turn57_time", [] {
         double t = -1;
         bw::with_each<battle_turn>([&](battle_turn* b) {
@@ -190,6 +188,8 @@ std::string speech_pages(const std::string& key) {
 }
 
 bool bubble_open() { return bw::instance_number<battle_dialog_enemy>() > 0; }
+
+bool frame_counts() { return Battle_GetState() == BATTLE_STATE_TURN && !bubble_open(); }
 
 void shake() { Camera_Shake(3, 3, 4, 4); }
 

@@ -94,6 +94,8 @@ bw::Instance* speech(const std::vector<std::string>& pages);
 // The localized pages under "<key>.0", "<key>.1", ... joined with {pause}{clear}, as typed.
 std::string speech_pages(const std::string& key);
 bool bubble_open();
+// Whether this frame counts on a turn's timeline: only in the battle's turn state, with no speech up.
+bool frame_counts();
 
 inline void play(const char* sound) { bw::play_sound(sound); }
 void shake();  // amplitudes 3, 3 and speeds 4, 4

@@ -191,12 +191,8 @@ bool Settings_Save() {
 void Settings_ApplyAudio() {
     bw::Runtime& r = bw::rt();
     // Headless runs show the two gains in their trace.
-    bool traced = false;
-    for (const auto& k : r.trace_keys()) traced = traced || k.first == "music_gain";
-    if (!traced) {
-        r.add_trace_key("music_gain", [] { return bw::value(bw::rt().mixer().music_gain()); });
-        r.add_trace_key("sound_gain", [] { return bw::value(bw::rt().mixer().sound_gain()); });
-    }
+    r.add_trace_key("music_gain", [] { return bw::value(bw::rt().mixer().music_gain()); });
+    r.add_trace_key("sound_gain", [] { return bw::value(bw::rt().mixer().sound_gain()); });
     bw::audio::Mixer& m = r.mixer();
     m.set_music_gain(Settings().music / 100.0);
     m.set_sound_gain(Settings().sound / 100.0);

@@ -536,7 +536,7 @@ void Canvas::raster(const Affine& m, double lw, double lh, Shader&& sh) {
                    int(std::min(double(cx1_), std::ceil(maxx) + 1)), int(std::min(double(cy1_), std::ceil(maxy) + 1))};
     const Span in{std::max(ref.x0, wx0_), std::max(ref.y0, wy0_), std::min(ref.x1, wx1_), std::min(ref.y1, wy1_)};
     if (in.x0 >= in.x1 || in.y0 >= in.y1) return;
-    if (blend_ == BlendMode::normal && wmask_ == 0xFFFFFFFFu && !atest_)
+    if (blends_plainly())
         raster_with<NormalBlend>(inv, ref, in, lw, lh, sh);
     else
         raster_with<GenericBlend>(inv, ref, in, lw, lh, sh);

@@ -23,8 +23,6 @@ constexpr int kSprUp = 29, kSprDown = 30, kSprSide = 31;
 
 // Trace keys for headless runs: where the figure stands and faces, read when the trace is written.
 void add_trace_keys() {
-    for (const auto& k : bw::rt().trace_keys())
-        if (k.first == "player_x") return;
     auto read = [](double character::*m) {
         return [m]() -> bw::value {
             char_player* p = Char_GetPlayer();

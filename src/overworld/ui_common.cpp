@@ -6,6 +6,12 @@
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
+
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleSoulRed("spr_battle_soul_red");
+}  // namespace
 
 namespace bw_ui {
 
@@ -34,8 +40,7 @@ void frame_box(double x, double y, double w, double h) {
 }
 
 void cursor(double x, double y) {
-    bw::Assets& a = bw::Assets::get();
-    if (const bw::gfx::Sprite* s = a.sprite(a.sprite_id("spr_battle_soul_red")))
+    if (const bw::gfx::Sprite* s = kSprBattleSoulRed.sprite())
         bw::rt().canvas().draw_sprite(*s, 0, x, y);
 }
 

@@ -60,7 +60,7 @@ int Face_GetType(double type) {
     if (type == 0) return bw::type_id<face_plain>();
     if (type == 1) {
         // The boss portrait lives with the boss; until its type exists the plain face stands in.
-        if (const bw::ObjectType* t = bw::TypeRegistry::get().find(kFaceVeskType.id())) return t->id;
+        if (const int t = kFaceVeskType.id(); t != bw::kNone) return t;
         return bw::type_id<face_plain>();
     }
     return -1;

@@ -16,6 +16,11 @@
 #include "runtime/named.h"
 #include "runtime/random.h"
 
+// Sprites known here by name, checked at start-up.
+namespace {
+const bw::SpriteName kSprBattleSoulRed("spr_battle_soul_red");
+}  // namespace
+
 // Types known here by name (registered in other files or layers above), checked at start-up.
 namespace {
 const bw::TypeName kCharType("char");
@@ -121,13 +126,13 @@ void text_typer::on_end_step() {
     if (_choice != -1) {
         if ((_choice == 0 && pressed(INPUT_RIGHT)) || (_choice == 1 && pressed(INPUT_LEFT))) {
             _choice = 1 - _choice;
-            bw::rt().mixer().play(bw::rt().mixer().sound_id("snd_menu_switch"));
+            bw::play_sound("snd_menu_switch");
         }
         if (pressed(INPUT_CONFIRM)) {
             if (!_choice_macro.empty()) _map_macro[_choice_macro] = _choice;
             ui_input::choice_made(int(_choice));
             _choice = -1;
-            bw::rt().mixer().play(bw::rt().mixer().sound_id("snd_menu_confirm"));
+            bw::play_sound("snd_menu_confirm");
         }
     }
     work_ = kWorkPerFrame;
@@ -143,8 +148,8 @@ void text_typer::on_end_step() {
     if (_face_linked != -1)
         bw::with_each<face>([&](face* f) { if (f->face_id == _face_linked) f->talking = talking; });
     if (_char_linked != -1)
-        if (const bw::ObjectType* t = bw::TypeRegistry::get().find(kCharType.id()))
-            bw::rt().each(t->id, [&](bw::Instance* c) {
+        if (const int t = kCharType.id(); t != bw::kNone)
+            bw::rt().each(t, [&](bw::Instance* c) {
                 bw::value id;
                 if (c->get_field("char_id", id) && id.num() == _char_linked) c->set_field("talking", talking);
             });
@@ -381,7 +386,7 @@ void text_typer::on_cleanup() {
 
 void text_typer::draw_marker() {
     if (_choice != 0 && _choice != 1) return;
-    const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_battle_soul_red"));
+    const bw::gfx::Sprite* s = kSprBattleSoulRed.sprite();
     if (!s) return;
     const size_t c = size_t(_choice);
     bw::rt().canvas().draw_sprite(*s, 0, x + _choice_x[c], y + _choice_y[c]);

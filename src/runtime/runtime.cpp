@@ -375,12 +375,9 @@ void Runtime::draw_phase(bool raster) {
     std::sort(keys.begin(), keys.end(), [](const DrawKey& a, const DrawKey& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.seq < b.seq;
     });
-    std::vector<Instance*>& order = draw_order_;
-    order.clear();
-    for (const DrawKey& k : keys) order.push_back(k.inst);
-    auto run = [&order](void (Instance::*h)()) {
-        for (Instance* i : order)
-            if (i->alive()) (i->*h)();
+    auto run = [&keys](void (Instance::*h)()) {
+        for (const DrawKey& k : keys)
+            if (k.inst->alive()) (k.inst->*h)();
     };
     gfx::set_rasterising(raster);
     if (raster) game_image_.clear(0xFF000000u);

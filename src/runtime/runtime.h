@@ -171,7 +171,12 @@ public:
     audio::Mixer& mixer() { return mixer_; }
 
     // Extra per-frame trace keys added by subsystems.
-    void add_trace_key(std::string key, std::function<value()> get) { trace_keys_.push_back({std::move(key), std::move(get)}); }
+    // A key already traced keeps its first reader, so whoever first needs a key may add it.
+    void add_trace_key(std::string key, std::function<value()> get) {
+        for (const auto& k : trace_keys_)
+            if (k.first == key) return;
+        trace_keys_.push_back({std::move(key), std::move(get)});
+    }
     const std::vector<std::pair<std::string, std::function<value()>>>& trace_keys() const { return trace_keys_; }
 
 private:
@@ -201,7 +206,6 @@ private:
     mutable size_t scratch_depth_ = 0;
     struct DrawKey { double depth; uint32_t seq; Instance* inst; };
     std::vector<DrawKey> draw_keys_;
-    std::vector<Instance*> draw_order_;
 
     std::vector<std::unique_ptr<Instance>> all_;
     std::unordered_map<int, std::vector<Instance*>> by_type_;

@@ -6,6 +6,7 @@ import re
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -69,7 +70,8 @@ class Browser:
     def __init__(self, profile=None):
         self.profile = profile or tempfile.mkdtemp(prefix='bw-chromium-')
         args = ['chromium', '--headless', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
-                '--remote-debugging-port=0',
+                '--remote-debugging-port=0', '--disable-background-networking', '--disable-component-update',
+                '--disable-sync',
                 f'--user-data-dir={self.profile}', 'about:blank']
         if os.geteuid() == 0:
             args.insert(1, '--no-sandbox')
@@ -86,6 +88,8 @@ class Browser:
         if port is None:
             self.close()
             raise RuntimeError('chromium did not start its DevTools endpoint')
+        # Keep reading its log, or a chatty browser fills the pipe and stalls.
+        threading.Thread(target=lambda: [None for _ in self.proc.stderr], daemon=True).start()
         targets = json.load(urllib.request.urlopen(f'http://127.0.0.1:{port}/json/list'))
         page = next(t for t in targets if t['type'] == 'page')
         self.ws = _Socket(page['webSocketDebuggerUrl'])
