@@ -2,8 +2,9 @@
 # cmake -DSRC=<src folder> [-DSTAMP=<file written on success>] -P check_layers.cmake
 # Framework folders may include each other and nothing of the game; a game layer may include the
 # framework, itself and the layers listed before it; app may include anything.
-set(framework runtime gfx audio platform)
-set(game presentation core overworld battle boss)
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+set(framework ${bw_framework_layers})
+set(game ${bw_game_layers})
 set(bad "")
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.h)
 foreach(f ${files})
@@ -15,9 +16,8 @@ foreach(f ${files})
   if(rank LESS 0)
     set(allowed ${framework})
   else()
-    math(EXPR last "${rank}")
     set(allowed ${framework})
-    foreach(i RANGE ${last})
+    foreach(i RANGE ${rank})
       list(GET game ${i} g)
       list(APPEND allowed ${g})
     endforeach()

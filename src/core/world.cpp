@@ -87,7 +87,7 @@ void world::on_game_start() {
     // The camera presents the frame itself.
     bw::rt().set_present_image(nullptr);
 
-    Console_OutputLine("Bramblewick - a small underground tale told in one long duel, by the Bramblewick team");
+    Console_OutputLine("Bramblewick - a small tale of a grey-walled city, told in one long duel, by the Bramblewick team");
     Console_OutputLine("Bramblewick Engine - a toolkit for such tales, by the Bramblewick team");
     Console_OutputLine("Engine Version: v0.6.0");
     Console_OutputLine("Game Name: Bramblewick Engine");

@@ -173,6 +173,7 @@ void menu::go(int screen) {
 }
 
 void menu::rebuild() {
+    _footer = bw_start_menu::footer_text();
     for (double* p : {&_inst_instruction, &_inst_begin, &_inst_settings, &_inst_practice, &_inst_name, &_inst_lv, &_inst_time,
                       &_inst_room, &_inst_continue, &_inst_reset, &_inst_naming_title, &_inst_naming_letters,
                       &_inst_naming_quit, &_inst_naming_backspace, &_inst_naming_done, &_inst_confirm_title,
@@ -464,7 +465,7 @@ void menu::on_draw_gui() {
             c.set_halign(bw::gfx::HAlign::centre);
             c.set_valign(bw::gfx::VAlign::bottom);
             // The caption face is twice as fine as the layout's, so its scale 2 is drawn at 1.
-            c.draw_text_ext(*f, 320, 476, bw_start_menu::footer_text(), 1, 1, 0, kGrey, kGrey, kGrey, kGrey, 1);
+            c.draw_text_ext(*f, 320, 476, _footer, 1, 1, 0, kGrey, kGrey, kGrey, kGrey, 1);
             c.set_halign(bw::gfx::HAlign::left);
             c.set_valign(bw::gfx::VAlign::top);
         }

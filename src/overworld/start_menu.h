@@ -29,6 +29,7 @@ public:
     double _choice_naming_command = 0;
     double _choice_confirm = 0;
     std::string _confirm_title;
+    std::string _footer;  // the credit lines, joined once a build of the screen
     double _confirm_valid = 1;
     double _confirm_name_x = 0, _confirm_name_y = 0, _confirm_name_scale = 0;
     double _confirm_name_offset_x = 0, _confirm_name_offset_y = 0, _confirm_name_angle = 0;
