@@ -12,6 +12,7 @@ list(FILTER web_srcs EXCLUDE REGEX "/src/(app/main|platform/[a-z_]+|gfx/png|gfx/
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
 add_executable(bramblewick ${web_srcs})
 target_include_directories(bramblewick PRIVATE ${CMAKE_SOURCE_DIR}/src)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/runtime/version.cpp PROPERTIES COMPILE_DEFINITIONS BW_VERSION="${PROJECT_VERSION}")
 target_compile_options(bramblewick PRIVATE -O2 -msimd128 -include ${CMAKE_SOURCE_DIR}/src/platform/web/web_compat.h)
 
 # The data the desktop game finds beside itself, as the page's /game folder. It is packed by the

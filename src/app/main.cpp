@@ -28,6 +28,7 @@
 #include "runtime/files.h"
 #include "runtime/input_script.h"
 #include "runtime/random.h"
+#include "runtime/version.h"
 #include "runtime/runtime.h"
 #include "runtime/text_console.h"
 
@@ -35,7 +36,8 @@ namespace {
 
 const char* kUsage =
     "usage: bramblewick [--headless] [--frames N] [--workdir DIR] [--seed N] [--input FILE] "
-    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH] [--replay FILE]";
+    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH] [--replay FILE] "
+    "[--version] [--help]";
 
 struct Options {
     bool headless = false;
@@ -132,6 +134,9 @@ int parse_args(int argc, char** argv, Options& o) {
             const char* v = need("FILE");
             if (!v || !*v) return usage("--replay needs a file");
             o.replay = v;
+        } else if (a == "--version") {
+            std::printf("bramblewick %s\n", bw::version());
+            return 0;
         } else if (a == "--help" || a == "-h") {
             std::printf("%s\n", kUsage);
             return 0;

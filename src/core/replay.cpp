@@ -12,8 +12,10 @@
 #include "runtime/api.h"
 #include "runtime/base64.h"
 #include "runtime/files.h"
+#include "runtime/version.h"
 
-const char* const kGameVersion = "v0.0.0";
+
+std::string Replay_GameVersion() { return std::string("v") + bw::version(); }
 
 namespace {
 
@@ -122,8 +124,8 @@ bool Replay_Decode(const std::string& text, Replay& out, std::string& error) {
             error = std::string("damaged replay (no \"") + k + "\" line)";
             return false;
         }
-    if (kv["version"] != kGameVersion) {
-        error = "replay made by version " + kv["version"] + "; this is version " + kGameVersion;
+    if (kv["version"] != Replay_GameVersion()) {
+        error = "replay made by version " + kv["version"] + "; this is version " + Replay_GameVersion();
         return false;
     }
     Replay r;

@@ -11,10 +11,11 @@
 #include <vector>
 
 // The version of the game written into every replay; a replay of another version is refused.
-extern const char* const kGameVersion;
+// "v0.6.0": "v" and the project's version.
+std::string Replay_GameVersion();
 
 struct Replay {
-    std::string version = kGameVersion;
+    std::string version = Replay_GameVersion();
     std::string mode = "practice";  // "practice" or "fight"
     int entry = 0;                  // practice entry; 0 (the opening) for a fight
     int difficulty = 0;             // 0..2

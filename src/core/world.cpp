@@ -20,6 +20,7 @@
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
+#include "runtime/version.h"
 #include "runtime/input_script.h"
 #include "runtime/scripts.h"
 
@@ -89,10 +90,10 @@ void world::on_game_start() {
 
     Console_OutputLine("Bramblewick - a small tale of a grey-walled city, told in one long duel, by the Bramblewick team");
     Console_OutputLine("Bramblewick Engine - a toolkit for such tales, by the Bramblewick team");
-    Console_OutputLine("Engine Version: v0.6.0");
+    Console_OutputLine(std::string("Engine Version: v") + bw::version());
     Console_OutputLine("Game Name: Bramblewick Engine");
     Console_OutputLine("Game Author: bramblewick-team");
-    Console_OutputLine(std::string("Game Version: ") + kGameVersion);
+    Console_OutputLine(std::string("Game Version: ") + Replay_GameVersion());
 
     bw::rt().room_goto_next();
 }

@@ -48,7 +48,7 @@ case $new in *_turn3_broken.bwreplay) ;; *) fail "replay name $new does not say 
 [ "$(ls "$d/replays" | wc -l)" -eq 20 ] || fail "replays/ holds $(ls "$d/replays" | wc -l) files, not the newest 20"
 [ -e "$d/replays/2000-01-01_00-00-01_turn1_broken.bwreplay" ] && fail "the oldest replay was kept"
 rep=$d/replays/$new
-grep -qx 'version v0.0.0' "$rep" || fail "no game version in the replay header"
+grep -qx "version v$("$bin" --version | awk '{print $2}')" "$rep" || fail "no game version in the replay header"
 grep -qx 'entry 3' "$rep" || fail "the replay does not name turn 3"
 
 # Headless playback: its trace is the run's own for the frames it covers.

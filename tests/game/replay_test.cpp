@@ -82,7 +82,7 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
         Replay back;
         std::string err;
         ASSERT_TRUE(Replay_Decode(text, back, err)) << err;
-        EXPECT_EQ(back.version, kGameVersion);
+        EXPECT_EQ(back.version, Replay_GameVersion());
         EXPECT_EQ(back.mode, r.mode);
         EXPECT_EQ(back.entry, r.entry);
         EXPECT_EQ(back.difficulty, r.difficulty);
