@@ -308,7 +308,7 @@ const std::unordered_map<std::string, Cmd>& commands() {
              if (a.size() != 1) return;
              bw::audio::Mixer& mx = bw::rt().mixer();
              const int id = a[0].is_string() ? mx.sound_id(a[0].str()) : id_of(a[0]);
-             if (mx.sound(id)) mx.play(id);
+             if (mx.sound(id)) mx.play_effect(id);
          }},
         {"sprite", cmd_sprite},
         {"script", cmd_script},

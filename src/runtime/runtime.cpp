@@ -280,7 +280,7 @@ void Runtime::apply_pending() {
         kept_.clear();
         persistent_.clear();
         Globals::get().reset();
-        mixer_.stop_all();
+        mixer_.reset();  // a restart starts the sound afresh: gains and pitch of every sound back at 1
         ended_ = false;
         view = View{};
         game_speed_ = 60;
