@@ -2,7 +2,7 @@
 
 #include "audio/loudness.h"
 #include "audio/wav.h"
-#include "runtime/threads.h"
+#include "base/threads.h"
 
 #include <algorithm>
 #include <atomic>
