@@ -27,6 +27,10 @@ void Save_ReportRefused(const std::string& path, const std::string& why);
 // A save that could not be written: one line on the console, the first time for a path on
 // standard error, the first time in a run as a caption.
 void Save_ReportWriteFailed(const std::string& path);
+// Removes the temp files a killed save left behind - of the files the game writes (the settings,
+// the counters' saves, the flag files and the copies kept of damaged ones), in the folders it
+// writes them in - and nothing else.
+void Save_RemoveStaleTemps();
 // The caption texts, and forgetting what was already said (tests).
 extern const char* const kSaveNoticeWriteFailed;
 extern const char* const kSaveNoticeDamaged;
