@@ -205,9 +205,10 @@ TEST_F(SettingsGame, AFailedWriteIsToldOnceInTheGameAndOnStandardError) {
     EXPECT_EQ(lines, 1u) << err;
     int shown = 0;
     if (closed_captions* cc = bw::instance_first<closed_captions>()) {
-        for (const std::string& q : cc->_queue_text) shown += q == kSaveNoticeWriteFailed;
+        const std::string caption = Lang_GetString(kSaveNoticeWriteFailed);
+        for (const std::string& q : cc->_queue_text) shown += q == caption;
         for (int id : cc->_list_inst)
-            if (auto* t = bw::as<text_typer>(bw::rt().find(id))) shown += t->text.find(kSaveNoticeWriteFailed) != std::string::npos;
+            if (auto* t = bw::as<text_typer>(bw::rt().find(id))) shown += t->text.find(caption) != std::string::npos;
     }
     EXPECT_EQ(shown, 1);
     Save_ResetNotices();
