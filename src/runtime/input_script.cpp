@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/charconv.h"
+
 namespace bw {
 
 namespace {
@@ -61,7 +63,7 @@ bool parse_int(std::string_view s, int& v) {
 }
 
 bool parse_real(std::string_view s, double& v) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = bw::from_chars_real(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
 }
 
