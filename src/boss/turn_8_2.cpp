@@ -51,6 +51,17 @@ constexpr double kMusicT0 = 30;
 
 double irand(double a, double b) { return bw::rng().irandom_range(a, b); }
 
+// A rising line drawn afresh, its four numbers drawn in this order, one a statement (the order
+// of draws inside one expression is the compiler's, and a replay needs the same one everywhere).
+battle_turn_8_2::RisingLine rising_line(double y_spread, double longest, double slowest) {
+    battle_turn_8_2::RisingLine l{};
+    l.x = irand(10, 630);
+    l.y = 640 + irand(10, y_spread);
+    l.length = irand(12, longest);
+    l.speed = irand(slowest, 7);
+    return l;
+}
+
 void destroy_bones_if(const std::function<bool(vesk_bone*)>& pred) {
     each_bone([&](vesk_bone& b) {
         if (pred(&b)) bw::instance_destroy(&b);
@@ -116,7 +127,7 @@ void Turn8_ClampToBoard(double& sx, double& sy) {
 
 void battle_turn_8_2::on_create() {
     add_trace_keys();
-    for (RisingLine& l : lines) l = {irand(10, 630), 640 + irand(10, 100), irand(12, 31), irand(5, 7)};
+    for (RisingLine& l : lines) l = rising_line(100, 31, 5);
     row = 0;
 }
 
@@ -214,10 +225,16 @@ void battle_turn_8_2::on_alarm(int timer) {
         cannon_ring();
         alarm[kRing] = 8;
         break;
-    case kRandomCannons:
-        vesk_cannon(irand(30, 610), -30, 180, irand(200, 440), irand(220, 420), irand(1, 360), 0, 1, 2, 25);
+    case kRandomCannons: {
+        // One draw a statement, in the order the arguments stand.
+        const double x = irand(30, 610);
+        const double tx = irand(200, 440);
+        const double ty = irand(220, 420);
+        const double ta = irand(1, 360);
+        vesk_cannon(x, -30, 180, tx, ty, ta, 0, 1, 2, 25);
         alarm[kRandomCannons] = 90;
         break;
+    }
     default: break;
     }
 }
@@ -357,7 +374,7 @@ void battle_turn_8_2::on_draw() {
     for (RisingLine& l : lines) {
         cv.draw_line(l.x, l.y, l.x, l.y + l.length);
         l.y -= l.speed;
-        if (l.y < -30) l = {irand(10, 630), 640 + irand(10, 40), irand(12, 24), irand(4, 7)};
+        if (l.y < -30) l = rising_line(40, 24, 4);
     }
     if (const bw::gfx::Sprite* s = kSprTexiao.sprite())
         for (int k = 0; k < 2; ++k) cv.draw_sprite(*s, 0, 320, 400, 1, 2, 0, 0xFFFFFF, 1);

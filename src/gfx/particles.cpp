@@ -124,7 +124,8 @@ void ParticleSystem::emit(Emitter& e, const ParticleTypePtr& type, int n) {
         double x, y;
         if (e.shape == Region::ellipse) {
             // Uniform over the ellipse's area.
-            double a = random01() * 2 * std::numbers::pi, r = std::sqrt(random01());
+            const double a = random01() * 2 * std::numbers::pi;
+            const double r = std::sqrt(random01());
             x = (e.x1 + e.x2) / 2 + std::cos(a) * r * (e.x2 - e.x1) / 2;
             y = (e.y1 + e.y2) / 2 + std::sin(a) * r * (e.y2 - e.y1) / 2;
         } else {

@@ -14,6 +14,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png  # noqa: E402
 from cdp import Browser  # noqa: E402
+import replay_across  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools'))
 import serve_web  # noqa: E402
@@ -101,6 +102,10 @@ try:
     fight = [f'{f} press Z\n{f + 3} press X' for f in range(20, 600, 6)]
     same('fight, frame 600', run_page(browser, port, 600, 600, fight, console=['Encounter_Start 0'])[0],
          run_native(f'{tmp}/n4', 600, 600, fight, console=['Encounter_Start 0']))
+
+    # A replay made in the page is the desktop's own, and plays there (before the panel changes
+    # the difficulty this page keeps).
+    replay_across.check(browser, port, native, tmp, failures)
 
     # The settings panel after the clicks; both builds write draviknd.sav.
     page, _ = run_page(browser, port, 200, 200, PANEL)
