@@ -155,11 +155,9 @@ void practice_menu::step_list() {
             std::string err;
             if (Replay_Load(fight_, rep, err)) Practice_Watch(rep, false);
             else {
-                // The reason without the file's long name, which the console line keeps.
+                // The reason is the console's (in English); the box says it in the player's words.
                 Console_OutputLine("Practice: " + err);
-                const size_t cut = err.find("': ");
-                MessageBox_Show("ERROR:\nThe last fight's replay cannot be played:\n" +
-                                (cut == std::string::npos ? err : err.substr(cut + 3)));
+                MessageBox_ShowKey("msg.replay.unplayable");
                 fight_.clear();
                 c = kPracticeRowBack;
             }

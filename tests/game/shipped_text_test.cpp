@@ -119,6 +119,55 @@ TEST(ShippedText, NoChineseTextIsLeftInCode) {
     EXPECT_GT(files, 50u);
 }
 
+// Whether a literal reads as English words once typer commands are taken out: two words of
+// letters in a row ("could not", "or ENTER").
+bool has_english_words(const std::string& lit) {
+    static const std::regex kCommand(R"(\{[^}]*\})"), kWords(R"([A-Za-z]{2,}(?: |\\n)+[A-Za-z]{2,})");
+    return std::regex_search(std::regex_replace(lit, kCommand, " "), kWords);
+}
+
+// The twin of the test above: no English sentence reaches the screen from a literal. Every call
+// that puts text on screen is read to the end of its statement; its literals, and the literals of
+// the k-named constants it uses, must not be English words. The one exception is a text the game
+// shows in English in every language.
+TEST(ShippedText, NoEnglishSentenceReachesTheScreenFromCode) {
+    EXPECT_TRUE(has_english_words("ERROR:\\nThe game could not be saved."));
+    EXPECT_TRUE(has_english_words("[Z or ENTER] OK"));
+    EXPECT_FALSE(has_english_words("{font 6}{speed 3}{voice -1}"));
+    EXPECT_FALSE(has_english_words("LV "));
+    const std::set<std::string> kSameInEveryLanguage = {"ERROR:\\nAttempt to goto an unexisting room "};
+    static const std::regex kSink(
+        R"((MessageBox_Show|CC_Add|Dialog_Add|Battle_SetDialog|Battle_SetMenuDialog|bw_ui::typer|make_text|draw_text_ext|draw_text|draw_text_transformed)\s*\(|->text\s*=[^=])");
+    static const std::regex kConstant(R"(\b(k[A-Z]\w*)\b)");
+    size_t sinks = 0;
+    for (const auto& e : fs::recursive_directory_iterator(kSource / "src")) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string src = slurp(e.path());
+        // The file's constants with one literal: kName = "..." (or kName("...")).
+        std::map<std::string, std::string> constants;
+        static const std::regex kDecl(R"(\b(k[A-Z]\w*)\s*(=|\()\s*"((?:[^"\\]|\\.)*)\")");
+        for (auto m = std::sregex_iterator(src.begin(), src.end(), kDecl); m != std::sregex_iterator(); ++m)
+            constants[(*m)[1]] = (*m)[3];
+        for (auto m = std::sregex_iterator(src.begin(), src.end(), kSink); m != std::sregex_iterator(); ++m) {
+            const size_t from = size_t(m->position()), to = src.find(';', from);
+            const std::string statement = src.substr(from, to == std::string::npos ? std::string::npos : to - from);
+            const int line = int(std::count(src.begin(), src.begin() + long(from), '\n')) + 1;
+            ++sinks;
+            std::vector<std::string> texts;
+            for (const auto& [l, lit] : literals(statement)) texts.push_back(lit);
+            for (auto c = std::sregex_iterator(statement.begin(), statement.end(), kConstant); c != std::sregex_iterator();
+                 ++c)
+                if (constants.count((*c)[1])) texts.push_back(constants[(*c)[1]]);
+            for (const std::string& t : texts)
+                EXPECT_FALSE(has_english_words(t) && !kSameInEveryLanguage.count(t))
+                    << fs::relative(e.path(), kSource).string() << ":" << line << ": \"" << t
+                    << "\" reaches the screen in every language; it belongs in the string tables of locale/";
+        }
+    }
+    EXPECT_GT(sinks, 30u);
+}
+
 // Every key and text of one language folder, read from the files its string.txt lists.
 std::unordered_map<std::string, std::string> table_of(const std::string& folder) {
     const bwtest::SourceTreeReads reads;
@@ -369,6 +418,8 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
                                    k.rfind("ui.menu.stat.", 0) == 0 ||  // MenuTest.StatisticsStayInsideTheirFrame
                                    k.rfind("practice.", 0) == 0 ||      // PracticeScreenTest
                                    k.rfind("settings.", 0) == 0 ||  // SettingsGame.EveryTextStaysInsideItsColumn...
+                                   k.rfind("msg.", 0) == 0 ||           // KeyHints.MessageBoxAndGameOverHintsFit
+                                   k == "battle.gameover.hint" ||       // there too
                                    k == "font.menu.0" ||               // a font key, not a text
                                    k == "debug.mode";                  // the developer overlay's corner mark
             EXPECT_TRUE(covered.count(k) || elsewhere) << lang << ": no layout is known for \"" << k << "\"";
