@@ -504,7 +504,7 @@ void battle_session::finish(bool survived) {
                          " (the game's state there differs from the recording's)";
             // In the window the player is told; a command-line playback ends with it (exit 1).
             if (r->exit_when_done == 0)
-                MessageBox_Show("ERROR:\nThe replay left its recording at frame " + std::to_string(left_at_) + ".");
+                MessageBox_ShowKey("msg.replay.left", std::to_string(left_at_));
         } else if (ran_out_) {
             mismatch() = "its " + std::to_string(Replay_Frames(rep)) + " recorded frames ran out before the run ended (" +
                          want + " when recorded)";

@@ -128,8 +128,9 @@ MessageBox& box() {
 }  // namespace
 
 void MessageBox_Show(const std::string& text) { box().show(text); }
-void MessageBox_ShowKey(const std::string& key) {
+void MessageBox_ShowKey(const std::string& key, const std::string& value) {
     std::string text = Lang_GetString(key, key);
+    if (const size_t at = text.find("<value>"); at != std::string::npos) text.replace(at, 7, value);
     for (char& ch : text)
         if (ch == '&') ch = '\n';
     box().show(text);

@@ -92,7 +92,7 @@ TEST_F(KeyHints, MessageBoxAndGameOverHintsFit) {
     bw::gfx::Font* f = PixelFont("font_small", 16);
     for (const std::string& lang : bwtest::shipped_languages()) {
         ASSERT_TRUE(bwtest::load_language(lang));
-        for (const char* key : {"msg.hint.ok", "msg.save.failed", "msg.replay.unplayable", "msg.counters.failed",
+        for (const char* key : {"msg.hint.ok", "msg.save.failed", "msg.replay.unplayable", "msg.replay.left", "msg.counters.failed",
                                 "battle.gameover.hint"}) {
             std::string text = ui_input::hints(Lang_GetString(key));
             for (size_t from = 0;;) {
