@@ -448,6 +448,11 @@ double Vesk_DebugFinalPhase(double at) {
     bw::audio::Mixer& m = bw::rt().mixer();
     for (int id = 0; id < m.sound_count(); ++id)
         if (const bw::audio::Sound* s = m.sound(id); s && s->music) m.stop(id);
+    for (int type : {bw::type_id<battle_turn_8>(), bw::type_id<battle_turn_8_1>(), bw::type_id<battle_turn_8_2>()})
+        bw::rt().each(type, [&m](bw::Instance* i) {
+            bw::value track;
+            if (i->get_field("bgm", track) && track.num() >= 0) m.stop(int(track.num()));
+        });
     for (int t : {bw::type_id<battle_turn>(), bw::type_id<battle_turn_8_1>(), bw::type_id<battle_turn_8_2>(),
                   bw::type_id<battle_dialog_enemy>(), bw::type_id<hei>(), bw::type_id<walar>(),
                   bw::type_id<battle_board_yuan>(), bw::type_id<battle_bonewall_up>(),
