@@ -19,6 +19,7 @@
 #include "app/boot.h"
 #include "core/game_settings.h"
 #include "core/mobilekey.h"
+#include "core/replay.h"
 #include "core/save_file.h"
 #include "platform/web/web_input.h"
 #include "runtime/api.h"
@@ -212,6 +213,7 @@ bool run_one() {
 void finish() {
     Game& g = *g_game;
     bw::rt().shutdown();
+    Replay_FinishSaves();
     if (g.opt.stats) report_stats();
     EM_ASM({ Module.bwReport("done", String($0)); }, int(g.frame));
 }

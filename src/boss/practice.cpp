@@ -336,6 +336,10 @@ void battle_session::on_create() {
 
 void battle_session::on_begin_step() {
     if (ended != 0) return;
+    // A run past what a replay file holds keeps the replay of its first part, as if left there.
+    if (const demo_recorder* rec = bw::instance_first<demo_recorder>();
+        recording != 0 && rec && rec->_frame_number >= double(kReplayMaxFrames))
+        cut_recording();
     long long at = 0;
     if (!ReplayRun_Checkpoint(bw::type_id<battle_session>(), at) && mode == "watch") {
         // The first differing checkpoint: the playback stops here and says where.
@@ -396,6 +400,11 @@ bool battle_session::attack_over() const {
     return recording_spent() || (last && last->time >= 5599);
 }
 
+bool battle_session::recording_left() const {
+    const practice_run* r = run();
+    return mode == "watch" && r && r->replay.result == "left" && recording_spent();
+}
+
 bool battle_session::recording_spent() const {
     const demo_player* p = bw::instance_first<demo_player>();
     return !p || (p->_frame_current >= p->_frame_number && frames > p->_frame_number);
@@ -405,7 +414,7 @@ void battle_session::on_end_step() {
     last_hp = Player_GetHp();
     if (ended != 0 || !run()) return;
     if (broken_) finish(false);
-    else if (attack_over()) finish(true);
+    else if (attack_over() || recording_left()) finish(true);
     else if (mode == "watch" && recording_spent()) {
         // A practice run's recording ends with its run: a playback that goes on has left it.
         ran_out_ = true;
@@ -452,7 +461,7 @@ void battle_session::finish(bool survived) {
         ReplayRun_Stop();
         const Replay& rep = r->replay;
         // A watched fight is told as its recording ended, a frame before its playback does.
-        if (rep.mode == "fight" && end_tally_.frames > 0) res = end_tally_;
+        if ((rep.mode == "fight" || rep.result == "left") && end_tally_.frames > 0) res = end_tally_;
         if (rep.mode == "fight") res.frames = std::min(res.frames, rep.frames);
         const std::string want = rep.result;
         const std::string got = ran_out_ ? "unfinished"
@@ -479,10 +488,8 @@ void battle_session::finish(bool survived) {
         Replay rep = stop_recording(res);
         rep.result = survived ? "survived" : "broken";
         if (was_recording && !rep.demo.empty()) {
-            const std::string path = Replay_Save(rep, Practice_EntryTag(int(r->entry)));
-            if (path.empty()) Console_OutputLine("Practice: the replay could not be written.");
-            else Console_OutputLine("Practice: replay saved as " + path + ".");
-            r->replay = rep;
+            Replay_SaveLater(rep, Practice_EntryTag(int(r->entry)));
+            r->replay = std::move(rep);
             r->has_replay = true;
         }
         r->result = res;
@@ -493,6 +500,15 @@ void battle_session::finish(bool survived) {
     bw::rt().room_goto(bw::rt().room_find("room_practice"));
 }
 
+void battle_session::cut_recording() {
+    if (mode == "fight") return save_fight_replay();
+    Replay rep = stop_recording(tally(false));
+    rep.result = "left";
+    Replay_SaveLater(rep, Practice_EntryTag(int(run()->entry)));
+    run()->replay = std::move(rep);
+    run()->has_replay = true;
+}
+
 void battle_session::save_fight_replay() {
     if (saved_ || mode != "fight" || recording == 0) return;
     saved_ = true;
@@ -501,8 +517,7 @@ void battle_session::save_fight_replay() {
     const bool broken = last_hp <= 0;
     Replay rep = stop_recording(tally(cleared));
     rep.result = cleared ? "cleared" : broken ? "broken" : "left";
-    if (!rep.demo.empty() && Replay_Save(rep, "fight").empty())
-        Console_OutputLine("Fight: the replay could not be written.");
+    if (!rep.demo.empty()) Replay_SaveLater(std::move(rep), "fight");
 }
 
 void battle_session::on_room_end() {

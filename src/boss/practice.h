@@ -94,8 +94,10 @@ private:
     void set_up_entry();
     bool attack_over() const;
     bool recording_spent() const;  // a playback past its recording's last frame
+    bool recording_left() const;   // ... of a recording that ended with the run going on
     void finish(bool survived);
     void save_fight_replay();
+    void cut_recording();  // the recording ends here, the run goes on
     PracticeResult tally(bool survived) const;
     Replay stop_recording(const PracticeResult& res);
 };

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <thread>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -9,7 +16,13 @@
 #include <map>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/threads.h"
 #include "core/input_map.h"
+#include "presentation/console.h"
+#include "presentation/message_box.h"
 #include "runtime/api.h"
 #include "runtime/base64.h"
 #include "runtime/buffer.h"
@@ -152,10 +165,11 @@ std::string Replay_ActionLine(const ReplayAction& a) {
     return "action " + std::to_string(a.frame) + " " + escape_action(a.what);
 }
 
-std::string Replay_Encode(const Replay& r) {
+namespace {
+
+// Every line above the demo's.
+std::string header_text(const Replay& r) {
     std::string o;
-    // Sized once: a long fight's demo text is tens of megabytes.
-    o.reserve(512 + (r.demo.size() + 2) / 3 * 4 + r.checks.size() * 6);
     o += kMagic;
     o += "\n";
     o += "version " + r.version + "\n";
@@ -170,12 +184,58 @@ std::string Replay_Encode(const Replay& r) {
     o += "kr_lost " + bw::real_to_text(r.kr_lost) + "\n";
     for (const ReplayAction& a : r.actions) o += Replay_ActionLine(a) + "\n";
     o += "checks " + checks_text(r) + "\n";
-    o += "demo ";
-    o += bw::base64_encode(r.demo);
-    o += "\n";
-    // Everything above is summed: a header value changed by hand is noticed like a demo byte.
-    o += "crc " + hex8(Replay_Crc32(reinterpret_cast<const uint8_t*>(o.data()), o.size())) + "\n";
     return o;
+}
+
+// The Base64 of the demo and the sum of the text, a slice at a time; the header is cheap.
+class Encoder {
+public:
+    explicit Encoder(Replay r) : r_(std::move(r)) {
+        text_ = header_text(r_);
+        text_.reserve(text_.size() + (r_.demo.size() + 2) / 3 * 4 + 32);
+        text_ += "demo ";
+    }
+    // Works through at most about `budget` bytes; true once the text is whole.
+    bool step(size_t budget) {
+        while (budget > 0 && !done_) {
+            if (demo_at_ < r_.demo.size()) {
+                // Slices of whole 3-byte groups encode to the same text as the whole.
+                const size_t n = std::min(r_.demo.size() - demo_at_, std::max<size_t>(3, budget / 3 * 3));
+                text_ += bw::base64_encode(r_.demo.data() + demo_at_, n);
+                demo_at_ += n;
+                budget -= std::min(budget, n);
+            } else if (!demo_done_) {
+                text_ += "\n";
+                demo_done_ = true;
+            } else if (summed_ < text_.size()) {
+                const size_t n = std::min(text_.size() - summed_, std::max<size_t>(1, budget));
+                sum_ = crc_update(sum_, text_.data() + summed_, n);
+                summed_ += n;
+                budget -= std::min(budget, n);
+            } else {
+                text_ += "crc " + hex8(~sum_) + "\n";
+                done_ = true;
+            }
+        }
+        return done_;
+    }
+    std::string& text() { return text_; }
+    const Replay& replay() const { return r_; }
+
+private:
+    Replay r_;
+    std::string text_;
+    size_t demo_at_ = 0, summed_ = 0;
+    uint32_t sum_ = 0xFFFFFFFFu;
+    bool demo_done_ = false, done_ = false;
+};
+
+}  // namespace
+
+std::string Replay_Encode(const Replay& r) {
+    Encoder e(r);
+    e.step(SIZE_MAX);
+    return std::move(e.text());
 }
 
 bool Replay_Decode(const std::string& text, Replay& out, std::string& error) {
@@ -341,31 +401,195 @@ bool Replay_Load(const std::string& path, Replay& out, std::string& error) {
     return true;
 }
 
-std::string Replay_Save(const Replay& r, const std::string& attack) {
+namespace {
+
+// Writes `text` as base.bwreplay, else base_2.bwreplay, ...: a name is taken by linking the
+// finished temporary file to it, which fails when the name exists, so two games in one folder
+// never write over each other's replay. The name it got, or "" with the reason.
+std::string write_new(const std::string& base, const std::string& text, std::string& error) {
     namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string folder = bw::resolve_write(kReplayFolder);
+    if (!folder.empty() && !fs::exists(folder, ec)) fs::create_directory(folder, ec);
+    if (folder.empty() || fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) {
+        error = "\"" + std::string(kReplayFolder) + "\" in the work folder is not a folder of its own";
+        return "";
+    }
+    static std::atomic<unsigned> counter{0};
+    const std::string first = bw::resolve_write(base + ".bwreplay");
+    const std::string tmp = first + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return "";
+    }
+    bool ok = true;
+    int why = 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+        else why = n < 0 ? errno : ENOSPC;
+    }
+    if (ok && ::fsync(fd) != 0) ok = false, why = errno;
+    if (::close(fd) != 0 && ok) ok = false, why = errno;
+    std::string name;
+    for (int k = 1; ok && name.empty() && k < 10000; ++k) {
+        const std::string n = base + (k == 1 ? "" : "_" + std::to_string(k)) + ".bwreplay";
+        const std::string target = bw::resolve_write(n);
+        if (::link(tmp.c_str(), target.c_str()) == 0) name = n;
+        else if (errno == EEXIST || fs::exists(target, ec)) continue;
+        // No hard links on this file system (the browser's): one game a folder, so a free name
+        // stays free until the rename.
+        else if (fs::rename(tmp, target, ec); !ec) return n;
+        else ok = false, why = ec.value();
+    }
+    ::unlink(tmp.c_str());
+    if (!ok || name.empty()) {
+        error = std::strerror(why ? why : EEXIST);
+        return "";
+    }
+    if (const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return name;
+}
+
+struct SaveJob {
+    explicit SaveJob(Replay r, std::string b) : enc(std::move(r)), base(std::move(b)) {}
+    Encoder enc;
+    std::string base;         // "replays/<date>_<attack>_<result>"
+    std::string path, error;  // the name it got, or why it got none
+    std::atomic<bool> done{false};
+    std::thread worker;
+};
+
+// The saves on their way; a worker still writing at exit is waited for.
+struct Jobs : std::vector<std::unique_ptr<SaveJob>> {
+    ~Jobs() {
+        for (auto& j : *this)
+            if (j->worker.joinable()) j->worker.join();
+    }
+};
+
+Jobs& jobs() {
+    static Jobs j;
+    return j;
+}
+
+void prune() {
+    std::error_code ec;
+    const std::vector<std::filesystem::path> files = kept_replays();
+    for (size_t i = 0; i + kReplaysKept < files.size(); ++i) std::filesystem::remove(files[i], ec);
+}
+
+void write_job(SaveJob& j) {
+    j.path = write_new(j.base, j.enc.text(), j.error);
+    if (!j.path.empty()) prune();
+    j.enc.text().clear();
+    j.done = true;
+}
+
+// What became of the finished saves: a console line each; a failure also once in a message box
+// and on standard error.
+void report() {
+    static bool told = false;
+    auto& all = jobs();
+    for (auto it = all.begin(); it != all.end();) {
+        SaveJob& j = **it;
+        if (!j.done) {
+            ++it;
+            continue;
+        }
+        if (j.worker.joinable()) j.worker.join();
+        if (!j.path.empty()) {
+            Console_OutputLine("Replay saved as " + j.path + ".");
+        } else {
+            const std::string why = Replay_Reason("a replay could not be written to " + std::string(kReplayFolder) +
+                                                  "/ (" + j.error + ")");
+            Console_OutputLine("Replay: " + why + ".");
+            if (!told) {
+                told = true;
+                std::fprintf(stderr, "bramblewick: %s\n", why.c_str());
+                MessageBox_Show("ERROR:\nA replay could not be written:\n" + Replay_Reason(j.error));
+            }
+        }
+        it = all.erase(it);
+    }
+}
+
+}  // namespace
+
+void Replay_SaveLater(Replay r, const std::string& attack) {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d_%H-%M-%S", &tm);
-    std::string base = std::string(kReplayFolder) + "/" + date + "_" + attack + "_" + r.result;
-    std::string path = base + ".bwreplay";
-    // Two runs within one second keep both files.
-    for (int k = 2; bw::file_exists(path); ++k) path = base + "_" + std::to_string(k) + ".bwreplay";
-    if (!bw::write_file_atomic(path, Replay_Encode(r))) return "";
+    const std::string result = r.result;
+    auto job = std::make_unique<SaveJob>(std::move(r), std::string(kReplayFolder) + "/" + date + "_" + attack + "_" + result);
+    SaveJob& j = *job;
+    jobs().push_back(std::move(job));
+    // On the desktop a worker encodes and writes it; the browser has no threads and works
+    // through it a slice a frame (Replay_Poll).
+    if (bw::kHaveThreads)
+        j.worker = std::thread([&j] {
+            j.enc.step(SIZE_MAX);
+            write_job(j);
+        });
+}
 
-    std::error_code ec;
-    const std::vector<std::filesystem::path> files = kept_replays();
-    for (size_t i = 0; i + kReplaysKept < files.size(); ++i) fs::remove(files[i], ec);
-    return path;
+void Replay_Poll() {
+    for (auto& j : jobs())
+        if (!j->worker.joinable() && !j->done) {
+            if (j->enc.step(kReplaySliceBytes)) write_job(*j);
+            break;
+        }
+    report();
+}
+
+void Replay_FinishSaves() {
+    for (auto& j : jobs()) {
+        if (j->worker.joinable()) j->worker.join();
+        else if (!j->done) {
+            j->enc.step(SIZE_MAX);
+            write_job(*j);
+        }
+    }
+    report();
 }
 
 std::string Replay_Newest(const std::string& attack) {
+    // A fight that has just ended may still be on its way to the folder.
+    Replay_FinishSaves();
     const std::vector<std::filesystem::path> files = kept_replays();
     for (auto it = files.rbegin(); it != files.rend(); ++it)
         if (it->filename().string().find("_" + attack + "_") != std::string::npos)
             return std::string(kReplayFolder) + "/" + it->filename().string();
     return "";
+}
+
+int Replay_RemoveStaleTemps() {
+    namespace fs = std::filesystem;
+    const std::string folder = bw::resolve_write(kReplayFolder);
+    std::error_code ec;
+    if (folder.empty() || fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return 0;
+    // "<date>_<time>_<attack>_<result>[_k].bwreplay.tmp<pid>-<n>", as write_new makes them.
+    static const std::regex ours(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_[a-z0-9]+_[a-z]+(_\d+)?\.bwreplay\.tmp(\d{1,9})-\d{1,9})");
+    int removed = 0;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code fec;
+        const std::string name = it->path().filename().string();
+        std::smatch m;
+        if (it->is_symlink(fec) || !it->is_regular_file(fec) || !std::regex_match(name, m, ours)) continue;
+        // A game still running may be writing it (this one writes nothing yet).
+        const long pid = std::stol(m[2].str());
+        if (pid != long(::getpid()) && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
+        if (fs::remove(it->path(), fec)) ++removed;
+    }
+    return removed;
 }
 
 namespace {

@@ -66,10 +66,21 @@ inline constexpr size_t kReplayReasonMax = 300;
 // The logical inputs every replay records, in their order.
 const std::vector<int>& Replay_Inputs();
 
-// "replays/<date>_<attack>_<result>.bwreplay" under the work folder; the attack is a short name
-// such as "turn3" or "fight". Older replays beyond the newest 20 are removed. The path written,
-// or "" when it could not be written.
-std::string Replay_Save(const Replay& r, const std::string& attack);
+// Saves "replays/<date>_<attack>_<result>.bwreplay" under the work folder (with "_2", "_3" ...
+// when another game took the name: a name is never written over); the attack is a short name such
+// as "turn3" or "fight". Older replays beyond the newest 20 are removed. The work is done off the
+// frame: by a worker on the desktop, a slice a frame in the browser (Replay_Poll).
+void Replay_SaveLater(Replay r, const std::string& attack);
+// Once a frame: the browser's slice of work, and what became of finished saves (a console line;
+// a failure also once in a message box and on standard error).
+void Replay_Poll();
+// Finishes every save on its way (at exit, and before the folder is listed).
+void Replay_FinishSaves();
+// The browser's slice of a replay's encoding a frame, in bytes.
+inline constexpr size_t kReplaySliceBytes = size_t(64) << 10;
+// Removes the temporary files of replay saves a killed game left in "replays/" (only names this
+// game makes, and none of a game still running). Returns how many went.
+int Replay_RemoveStaleTemps();
 // The newest kept replay of `attack` ("fight", "turn3" ...); "" when there is none.
 std::string Replay_Newest(const std::string& attack);
 inline constexpr int kReplaysKept = 20;

@@ -1,5 +1,7 @@
 #include "core/save_file.h"
 
+#include "core/replay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +102,7 @@ void Save_RemoveStaleTemps() {
     bw::remove_stale_temp_files(".", false, [](const std::string& f) { return std::regex_match(f, work_files); });
     bw::remove_stale_temp_files("bramblewick_engine.", true,
                                 [](const std::string& f) { return std::regex_match(f, flag_files); });
+    Replay_RemoveStaleTemps();
 }
 
 bool Save_WriteValues(const std::string& path, std::initializer_list<double> values) {

@@ -143,8 +143,9 @@ void world::on_step() {
         Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
         Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
     }
-    // The console's lines, recorded into a replay or played back from one.
+    // The console's lines, recorded into a replay or played back from one; replays being saved.
     ReplayRun_ConsoleStep();
+    Replay_Poll();
 
     if (bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&
         !bw::keyboard_check(bw::vk::control) && !bw::keyboard_check(bw::vk::shift)) {
