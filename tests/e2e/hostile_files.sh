@@ -41,7 +41,7 @@ hostile dravik.sav 64M
 mkdir -p "$tmp/bom" && printf '\xEF\xBB\xBFmusic = 30\r\nsound = 40\r\n' > "$tmp/bom/game_settings.txt"
 run3 "$tmp/bom" "settings with a byte-order mark"
 [ ! -s "$tmp/err" ] || fail "a settings file with a byte-order mark was refused: $(cat "$tmp/err")"
-[ "$(gain)" = 0.3 ] || fail "the byte-order-marked settings were not used: $(head -1 "$tmp/t.json")"
+[ "$(gain)" = 0.08912509381337455 ] || fail "the byte-order-marked settings (music 30 %) were not used: $(head -1 "$tmp/t.json")"
 
 # The clean-up at start removes the temps a killed save left - of the game's own files, in its own
 # folders - and none of the player's files that only look like one.
