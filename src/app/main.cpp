@@ -272,7 +272,11 @@ int main(int argc, char** argv) {
     }
 
     rt.start();
-    if (!o.replay.empty()) Practice_Watch(replay, o.headless);
+    if (std::string why; !o.replay.empty() && !Practice_Watch(replay, o.headless, &why)) {
+        rt.shutdown();
+        std::fprintf(stderr, "bramblewick: replay refused: %s\n", why.c_str());
+        return 2;
+    }
     for (bool more = true; more && !quit;) {
         more = loop.run_one();
         if (o.headless) continue;
@@ -297,7 +301,8 @@ int main(int argc, char** argv) {
     }
     if (o.stats) std::fputs(loop.stats().report().c_str(), stderr);
     std::fflush(stdout);
-    if (!Practice_PlaybackMismatch().empty()) {
+    // A playback from the command line that left its recording; one in the game told the player.
+    if (!o.replay.empty() && !Practice_PlaybackMismatch().empty()) {
         std::fprintf(stderr, "bramblewick: replay '%s': %s\n", o.replay.c_str(), Practice_PlaybackMismatch().c_str());
         return 1;
     }
