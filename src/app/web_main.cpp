@@ -184,7 +184,7 @@ bool run_one() {
 void finish() {
     Game& g = *g_game;
     bw::rt().shutdown();
-    Replay_FinishSaves();
+    Replay_FinishSaves(false);
     if (g.opt.stats) {
         const std::string text = g.loop->stats().report();
         std::fputs(text.c_str(), stderr);

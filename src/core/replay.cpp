@@ -67,10 +67,10 @@ std::string hex8(uint32_t v) {
 }
 
 // The replays in the work folder, oldest first: names begin with the date and time.
-std::vector<std::filesystem::path> kept_replays() {
+std::vector<std::filesystem::path> kept_replays(const std::string& folder = bw::resolve_write(kReplayFolder)) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(bw::resolve_write(kReplayFolder), ec))
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
         if (e.is_regular_file(ec) && e.path().extension() == ".bwreplay") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     return files;
@@ -406,17 +406,17 @@ namespace {
 // Writes `text` as base.bwreplay, else base_2.bwreplay, ...: a name is taken by linking the
 // finished temporary file to it, which fails when the name exists, so two games in one folder
 // never write over each other's replay. The name it got, or "" with the reason.
-std::string write_new(const std::string& base, const std::string& text, std::string& error) {
+// `folder` is the replays folder resolved on the game's thread (a worker reads no settings).
+std::string write_new(const std::string& folder, const std::string& base, const std::string& text, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const std::string folder = bw::resolve_write(kReplayFolder);
     if (!folder.empty() && !fs::exists(folder, ec)) fs::create_directory(folder, ec);
     if (folder.empty() || fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) {
         error = "\"" + std::string(kReplayFolder) + "\" in the work folder is not a folder of its own";
         return "";
     }
     static std::atomic<unsigned> counter{0};
-    const std::string first = bw::resolve_write(base + ".bwreplay");
+    const std::string first = folder + "/" + base + ".bwreplay";
     const std::string tmp = first + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -437,12 +437,12 @@ std::string write_new(const std::string& base, const std::string& text, std::str
     std::string name;
     for (int k = 1; ok && name.empty() && k < 10000; ++k) {
         const std::string n = base + (k == 1 ? "" : "_" + std::to_string(k)) + ".bwreplay";
-        const std::string target = bw::resolve_write(n);
-        if (::link(tmp.c_str(), target.c_str()) == 0) name = n;
+        const std::string target = folder + "/" + n;
+        if (::link(tmp.c_str(), target.c_str()) == 0) name = std::string(kReplayFolder) + "/" + n;
         else if (errno == EEXIST || fs::exists(target, ec)) continue;
         // No hard links on this file system (the browser's): one game a folder, so a free name
         // stays free until the rename.
-        else if (fs::rename(tmp, target, ec); !ec) return n;
+        else if (fs::rename(tmp, target, ec); !ec) return std::string(kReplayFolder) + "/" + n;
         else ok = false, why = ec.value();
     }
     ::unlink(tmp.c_str());
@@ -458,9 +458,10 @@ std::string write_new(const std::string& base, const std::string& text, std::str
 }
 
 struct SaveJob {
-    explicit SaveJob(Replay r, std::string b) : enc(std::move(r)), base(std::move(b)) {}
+    SaveJob(Replay r, std::string f, std::string b) : enc(std::move(r)), folder(std::move(f)), base(std::move(b)) {}
     Encoder enc;
-    std::string base;         // "replays/<date>_<attack>_<result>"
+    std::string folder;       // the work folder's "replays", or "" when it leads out of it
+    std::string base;         // "<date>_<attack>_<result>"
     std::string path, error;  // the name it got, or why it got none
     std::atomic<bool> done{false};
     std::thread worker;
@@ -479,22 +480,22 @@ Jobs& jobs() {
     return j;
 }
 
-void prune() {
+void prune(const std::string& folder) {
     std::error_code ec;
-    const std::vector<std::filesystem::path> files = kept_replays();
+    const std::vector<std::filesystem::path> files = kept_replays(folder);
     for (size_t i = 0; i + kReplaysKept < files.size(); ++i) std::filesystem::remove(files[i], ec);
 }
 
 void write_job(SaveJob& j) {
-    j.path = write_new(j.base, j.enc.text(), j.error);
-    if (!j.path.empty()) prune();
+    j.path = write_new(j.folder, j.base, j.enc.text(), j.error);
+    if (!j.path.empty()) prune(j.folder);
     j.enc.text().clear();
     j.done = true;
 }
 
 // What became of the finished saves: a console line each; a failure also once in a message box
 // and on standard error.
-void report() {
+void report(bool in_game) {
     static bool told = false;
     auto& all = jobs();
     for (auto it = all.begin(); it != all.end();) {
@@ -513,7 +514,7 @@ void report() {
             if (!told) {
                 told = true;
                 std::fprintf(stderr, "bramblewick: %s\n", why.c_str());
-                MessageBox_Show("ERROR:\nA replay could not be written:\n" + Replay_Reason(j.error));
+                if (in_game) MessageBox_ShowKey("msg.replay.unwritten", Replay_Reason(j.error));
             }
         }
         it = all.erase(it);
@@ -529,7 +530,8 @@ void Replay_SaveLater(Replay r, const std::string& attack) {
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%d_%H-%M-%S", &tm);
     const std::string result = r.result;
-    auto job = std::make_unique<SaveJob>(std::move(r), std::string(kReplayFolder) + "/" + date + "_" + attack + "_" + result);
+    auto job = std::make_unique<SaveJob>(std::move(r), bw::resolve_write(kReplayFolder),
+                                         std::string(date) + "_" + attack + "_" + result);
     SaveJob& j = *job;
     jobs().push_back(std::move(job));
     // On the desktop a worker encodes and writes it; the browser has no threads and works
@@ -547,10 +549,10 @@ void Replay_Poll() {
             if (j->enc.step(kReplaySliceBytes)) write_job(*j);
             break;
         }
-    report();
+    report(true);
 }
 
-void Replay_FinishSaves() {
+void Replay_FinishSaves(bool in_game) {
     for (auto& j : jobs()) {
         if (j->worker.joinable()) j->worker.join();
         else if (!j->done) {
@@ -558,7 +560,7 @@ void Replay_FinishSaves() {
             write_job(*j);
         }
     }
-    report();
+    report(in_game);
 }
 
 std::string Replay_Newest(const std::string& attack) {

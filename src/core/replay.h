@@ -74,8 +74,9 @@ void Replay_SaveLater(Replay r, const std::string& attack);
 // Once a frame: the browser's slice of work, and what became of finished saves (a console line;
 // a failure also once in a message box and on standard error).
 void Replay_Poll();
-// Finishes every save on its way (at exit, and before the folder is listed).
-void Replay_FinishSaves();
+// Finishes every save on its way (before the folder is listed, and at exit, where a failure is
+// told on standard error only: `in_game` false).
+void Replay_FinishSaves(bool in_game = true);
 // The browser's slice of a replay's encoding a frame, in bytes.
 inline constexpr size_t kReplaySliceBytes = size_t(64) << 10;
 // Removes the temporary files of replay saves a killed game left in "replays/" (only names this

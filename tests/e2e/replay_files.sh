@@ -35,8 +35,9 @@ for w in f l; do
     [ "$(grep -c 'replay could not be written' "$tmp/err")" -eq 1 ] || fail "$w: standard error says: $(cat "$tmp/err")"
     [ "$(wc -l < "$tmp/err")" -eq 1 ] || fail "$w: more on standard error: $(cat "$tmp/err")"
     [ "$(grep -c 'Replay: a replay could not be written' <<<"$out")" -eq 2 ] || fail "$w: console: $out"
-    # The message box's text reaches the console too.
-    [ "$(grep -c '^A replay could not be written:$' <<<"$out")" -eq 1 ] || fail "$w: no message box in the game: $out"
+    # The message box's lines reach the console too, its reason on a line of its own.
+    [ "$(grep -cx '"replays" in the work folder is not a folder of its own' <<<"$out")" -eq 1 ] ||
+        fail "$w: no message box in the game: $out"
 done
 [ "$(cat "$tmp/f/replays")" = mine ] || fail "the file named replays changed"
 [ -z "$(ls "$tmp/outside")" ] || fail "a replay was written through the link: $(ls "$tmp/outside")"

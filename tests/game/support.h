@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/replay.h"
 #include "gfx/font.h"
 #include "presentation/glyph.h"
 #include "presentation/lang.h"
@@ -133,7 +134,11 @@ protected:
         bw::rt().start();
         frame();
     }
-    void TearDown() override { bw::reset_runtime(); }
+    // A run that ended with the test may still be writing its replay into the test's folder.
+    void TearDown() override {
+        bw::reset_runtime();
+        Replay_FinishSaves(false);
+    }
     void frame(std::vector<bw::InputEvent> ev = {}) { bw::rt().run_frame(ev); }
     void frames(int n) { for (int i = 0; i < n; ++i) frame(); }
     void press(int key) {
