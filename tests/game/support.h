@@ -115,6 +115,8 @@ public:
         bw::set_work_dir(dir.string());
     }
     ~TempWorkDir() {
+        // A run that ended in the test may still be writing its replay here.
+        Replay_FinishSaves(false);
         bw::set_work_dir(".");
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -134,11 +136,7 @@ protected:
         bw::rt().start();
         frame();
     }
-    // A run that ended with the test may still be writing its replay into the test's folder.
-    void TearDown() override {
-        bw::reset_runtime();
-        Replay_FinishSaves(false);
-    }
+    void TearDown() override { bw::reset_runtime(); }
     void frame(std::vector<bw::InputEvent> ev = {}) { bw::rt().run_frame(ev); }
     void frames(int n) { for (int i = 0; i < n; ++i) frame(); }
     void press(int key) {
