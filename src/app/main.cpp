@@ -180,17 +180,34 @@ double thread_cpu_ms() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// Page faults of the calling thread so far (first touches of memory the kernel must map).
+long thread_faults() {
+    struct rusage ru {};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_minflt + ru.ru_majflt;
+}
+
+// One record a frame, in storage reserved before the first frame: growing it on the way would
+// move the heap under the game (and hand memory back that the next screen-sized image faults in).
 struct Stats {
-    std::vector<double> step, draw, cpu;
-    std::vector<bw::value> turn;
+    struct Frame {
+        double step, draw, cpu, turn;
+        long faults;
+    };
+    std::vector<Frame> rec;
     long long rasterised = 0;
     double startup_ms = 0;
-    void add(const bw::FrameCost& c, double cpu_ms, bw::value t) {
-        cpu.push_back(cpu_ms);
-        step.push_back(c.step_ms);
-        draw.push_back(c.draw_ms);
-        turn.push_back(std::move(t));
+    void reserve(long long frames) { rec.reserve(size_t(std::clamp(frames, 1LL << 12, 1LL << 20))); }
+    void add(const bw::FrameCost& c, double cpu_ms, double turn, long faults) {
+        rec.push_back({c.step_ms, c.draw_ms, cpu_ms, turn, faults});
         rasterised += c.rasterised;
+    }
+    template <class F>
+    std::vector<double> column(F&& f) const {
+        std::vector<double> v;
+        v.reserve(rec.size());
+        for (const Frame& r : rec) v.push_back(f(r));
+        return v;
     }
     static void line(const char* what, std::vector<double> v) {
         if (v.empty()) return;
@@ -201,6 +218,16 @@ struct Stats {
         std::fprintf(stderr, "%s: mean %.3f ms, p99 %.3f ms, max %.3f ms (%zu frames)\n", what, sum / double(v.size()), p99,
                      v.back(), v.size());
     }
+    // The five frames with the most of `cost`, worst first.
+    std::vector<size_t> worst(const std::vector<double>& cost) const {
+        std::vector<size_t> order(cost.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const size_t k = std::min<size_t>(5, order.size());
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
+                          [&](size_t a, size_t b) { return cost[a] > cost[b]; });
+        order.resize(k);
+        return order;
+    }
     // Median, p99 and worst of one cost a frame, and the five worst frames with their turn.
     void frames(const char* what, const std::vector<double>& cost) const {
         if (cost.empty()) return;
@@ -208,24 +235,25 @@ struct Stats {
         std::sort(v.begin(), v.end());
         const double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
         std::fprintf(stderr, "%s: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what, v[v.size() / 2], p99, v.back());
-        std::vector<size_t> order(cost.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        const size_t k = std::min<size_t>(5, order.size());
-        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
-                          [&](size_t a, size_t b) { return cost[a] > cost[b]; });
         std::fprintf(stderr, "worst frames (%s):", what);
-        for (size_t i = 0; i < k; ++i)
-            std::fprintf(stderr, " %zu (%.3f ms, turn %s)", order[i] + 1, cost[order[i]], turn[order[i]].to_string().c_str());
+        for (size_t i : worst(cost))
+            std::fprintf(stderr, " %zu (%.3f ms, turn %s)", i + 1, cost[i], bw::real_to_text(rec[i].turn).c_str());
         std::fprintf(stderr, "\n");
     }
     void report() const {
-        line("step", step);
-        line("draw", draw);
-        std::vector<double> whole(step.size());
-        for (size_t i = 0; i < step.size(); ++i) whole[i] = step[i] + draw[i];
-        frames("frame", whole);
-        frames("frame CPU", cpu);
-        std::fprintf(stderr, "rasterised: %lld of %zu frames\n", rasterised, step.size());
+        line("step", column([](const Frame& r) { return r.step; }));
+        line("draw", column([](const Frame& r) { return r.draw; }));
+        frames("frame", column([](const Frame& r) { return r.step + r.draw; }));
+        frames("frame CPU", column([](const Frame& r) { return r.cpu; }));
+        std::fprintf(stderr, "rasterised: %lld of %zu frames\n", rasterised, rec.size());
+        // Frame 1 brings the game up; the faults after it are what playing costs.
+        const std::vector<double> faults = column([](const Frame& r) { return double(r.faults); });
+        double after = 0;
+        for (size_t i = 1; i < faults.size(); ++i) after += faults[i];
+        std::fprintf(stderr, "page faults: %.0f in frame 1, %.0f after it; most in a frame:", faults.empty() ? 0 : faults[0],
+                     after);
+        for (size_t i : worst(faults)) std::fprintf(stderr, " %zu (%.0f)", i + 1, faults[i]);
+        std::fprintf(stderr, "\n");
         std::fprintf(stderr, "start-up: %.1f ms to the end of frame 1\n", startup_ms);
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
@@ -345,6 +373,7 @@ int main(int argc, char** argv) {
     };
 
     Stats stats;
+    if (o.stats) stats.reserve(o.frames);
     int exit_code = 0;
     std::vector<bw::InputEvent> events;
     bool quit = false;
@@ -363,8 +392,9 @@ int main(int argc, char** argv) {
         if (!o.replay.empty()) Practice_TraceFrameOffset(pre_offset);
         rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame + pre_offset));
         const double cpu0 = o.stats ? thread_cpu_ms() : 0;
+        const long faults0 = o.stats ? thread_faults() : 0;
         rt.run_frame(events);
-        if (o.stats) stats.add(rt.last_cost(), thread_cpu_ms() - cpu0, turn_now());
+        if (o.stats) stats.add(rt.last_cost(), thread_cpu_ms() - cpu0, turn_now().to_number(), thread_faults() - faults0);
         if (frame == 1) stats.startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_main).count();
 
         if (wav.is_open()) {
