@@ -1,6 +1,7 @@
 #include "gfx/kept_image.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -66,17 +67,18 @@ KeptImage::KeptImage(int w, int h, bool cleared) {
     std::unique_lock lock(pool_lock());
     Pool& p = pool();
     const size_t n = size_t(std::max(w, 0)) * size_t(std::max(h, 0));
-    // The smallest free image that fits, ready ones (fully touched) first.
-    auto best = p.free.end();
-    for (auto it = p.free.begin(); it != p.free.end(); ++it) {
+    // The smallest free image that fits, ready ones (fully touched) first, and of those alike the
+    // one given back last (its memory is the likeliest still in the caches).
+    auto best = p.free.rend();
+    for (auto it = p.free.rbegin(); it != p.free.rend(); ++it) {
         if (!fits(*it, w, h)) continue;
-        if (best == p.free.end() || (it->px.size() >= n) > (best->px.size() >= n) ||
+        if (best == p.free.rend() || (it->px.size() >= n) > (best->px.size() >= n) ||
             ((it->px.size() >= n) == (best->px.size() >= n) && it->px.capacity() < best->px.capacity()))
             best = it;
     }
-    if (best != p.free.end()) {
+    if (best != p.free.rend()) {
         img_ = std::move(*best);
-        p.free.erase(best);
+        p.free.erase(std::next(best).base());
     } else if (w == p.w && h == p.h) {
         ++p.made;  // it joins the pool when given back
     }

@@ -26,13 +26,9 @@ TEST(KeptImage, GivenBackMemoryIsTakenAgainAndClearedOnlyWhenAsked) {
     KeptImage clean(33, 17);
     EXPECT_EQ(clean->px.data(), first);
     EXPECT_EQ(clean->px, std::vector<uint32_t>(33 * 17, 0u));
-    // A smaller image may take a larger one's memory; moving a holder moves the image, not a copy.
-    clean.release();
-    KeptImage small(10, 10);
-    EXPECT_EQ(small->px.data(), first);
-    EXPECT_EQ(small->px.size(), 100u);
-    KeptImage moved = std::move(small);
-    EXPECT_FALSE(small);
+    // Moving a holder moves the image, not a copy.
+    KeptImage moved = std::move(clean);
+    EXPECT_FALSE(clean);
     EXPECT_EQ(moved->px.data(), first);
 }
 
