@@ -5,10 +5,10 @@
 # replays/ go at the next start, but only the game's own and none of a game still running.
 source "$(dirname "$0")/lib/common.sh"
 
-# A fight from the console, left with F2 at frame 100 (and, with two, again at frame 300 after Z
-# closed the message box, which comes once the worker has given up on the file).
+# A fight from the console, left with F2 at frame 100 (and, with two, again at frame 300; Z every
+# ten frames closes the message box, which comes once the worker has given up on the file).
 printf '100 press F2\n' > "$tmp/one.txt"
-printf '100 press F2\n150 press Z\n170 press Z\n190 press Z\n210 press Z\n300 press F2\n' > "$tmp/two.txt"
+{ echo '100 press F2'; seq 110 10 290 | sed 's/$/ press Z/'; echo '300 press F2'; } > "$tmp/two.txt"
 
 d=$tmp/d
 mkdir -p "$d"
