@@ -137,6 +137,8 @@ try:
             runs, s = sound_runs(browser)
             check(f'no sound from a tap after {what}:', runs, s)
     check('the console is not silent on a plain load and the first gestures:', not browser.complaints, browser.complaints)
+except Exception as e:  # a broken page fails this part and lets the others run
+    failures.append(f'stopped: {e}')
 finally:
     browser.close()
 
@@ -156,7 +158,8 @@ try:
       const tx = IDBDatabase.prototype.transaction;
       IDBDatabase.prototype.transaction = function (names, mode) {
         const t = tx.apply(this, arguments);
-        if (mode === 'readwrite' && ++n > CUT) t.abort();
+        // Closed before it committed: whatever it was asked to do is rolled back.
+        if (mode === 'readwrite' && ++n > CUT) queueMicrotask(() => { try { t.abort(); } catch (e) {} });
         return t;
       };
     })();"""
@@ -179,6 +182,8 @@ try:
     check('after the interrupted loads draviknd.sav holds', (browser.eval(
         "(document.getElementById('file') || {}).textContent") or '').strip() == '2',
         browser.eval("(document.getElementById('file') || {}).textContent"))
+except Exception as e:  # a broken page fails this part and lets the others run
+    failures.append(f'stopped: {e}')
 finally:
     browser.close()
 
@@ -232,6 +237,8 @@ try:
         seen = browser.eval('seen')
         check(f'{"+".join(mods + (name,))}: the page {"kept" if game else "took"} the key', seen and seen[0] == game, seen)
     check('the console is not silent:', not browser.complaints, browser.complaints)
+except Exception as e:  # a broken page fails this part and lets the others run
+    failures.append(f'stopped: {e}')
 finally:
     browser.close()
 
@@ -315,6 +322,8 @@ for w, h in ((390, 844), (844, 390)):
         with open(f'{tmp}/phone{w}-page.png', 'wb') as f:
             f.write(base64.b64decode(shot['data']))
         check(f'{w}x{h}: the console is not silent:', not browser.complaints, browser.complaints)
+    except Exception as e:
+        failures.append(f'{w}x{h} stopped: {e}')
     finally:
         browser.close()
 
