@@ -147,20 +147,29 @@ finally:
 # first `cut`; a reload mid-way by navigating away at points of the load.
 browser = Browser(f'{tmp}/save')
 try:
-    # Files to keep: the settings panel's difficulty (draviknd.sav), the game's settings and flags.
+    # Files to keep: the title panel's difficulty (draviknd.sav) and look of the aim bar (dravikqte.sav).
     start(browser, '?input=' + ';'.join(['20 press O', '150 mouse 500 95'] + [
-        f'{f} mousedown left;{f + 1} mouseup left' for f in (160, 170, 180, 190)] + ['220 press X']))
-    browser.wait('Module.frame > 280 && !bwSaving()', 60)
+        f'{f} mousedown left;{f + 1} mouseup left' for f in (160, 170, 180, 190)] + [
+        '200 mouse 450 171', '210 mousedown left', '211 mouseup left', '240 press X']))
+    browser.wait('Module.frame > 300 && !bwSaving()', 60)
     first = stored(browser)
-    check('the page stored no save to test with:', any(k.endswith('draviknd.sav') for k in first), list(first))
+    check('the page stored no saves to test with:', sum(k.endswith('.sav') for k in first) >= 2, list(first))
+    # A storage that answers each read a little later than the last (as a busy phone's does), and
+    # a tab closed after `cut` writes: every write after those is rolled back.
     cut_writes = """(() => {
-      let n = 0;
-      const tx = IDBDatabase.prototype.transaction;
+      let n = 0, reads = 0;
+      const tx = IDBDatabase.prototype.transaction, get = IDBObjectStore.prototype.get;
       IDBDatabase.prototype.transaction = function (names, mode) {
         const t = tx.apply(this, arguments);
-        // Closed before it committed: whatever it was asked to do is rolled back.
         if (mode === 'readwrite' && ++n > CUT) queueMicrotask(() => { try { t.abort(); } catch (e) {} });
         return t;
+      };
+      IDBObjectStore.prototype.get = function () {
+        const r = get.apply(this, arguments), late = 300 * ++reads;
+        let handler = null;
+        Object.defineProperty(r, 'onsuccess', { set(f) { handler = f; }, get() { return handler; } });
+        r.addEventListener('success', (e) => setTimeout(() => handler && handler.call(r, e), late));
+        return r;
       };
     })();"""
     for cut in range(4):
