@@ -5,9 +5,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "runtime/files.h"
+
+#include "base/charconv.h"
 
 namespace bw {
 
@@ -61,7 +62,7 @@ bool parse_int(std::string_view s, int& v) {
 }
 
 bool parse_real(std::string_view s, double& v) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = bw::from_chars_real(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
 }
 
@@ -266,20 +267,13 @@ bool parse_input_script(std::string_view text, InputScript& out, std::string* er
 
 bool load_input_script(const std::string& path, InputScript& out, std::string* error) {
     out.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        if (error) *error = path + ": is a folder, not an input script";
+    std::string text, why;
+    if (!read_script_file(path, text, kScriptFileLimit, &why)) {
+        if (error) *error = path + ": " + why + "; an input script is a file of at most " + size_text(kScriptFileLimit);
         return false;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        if (error) *error = path + ": cannot open the input script";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << f.rdbuf();
     std::string err;
-    if (!parse_input_script(ss.str(), out, &err)) {
+    if (!parse_input_script(text, out, &err)) {
         if (error) *error = path + ": " + err;
         return false;
     }
