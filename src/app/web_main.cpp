@@ -1,4 +1,4 @@
-// The browser entry: options from the page's address, the same frame loop as the desktop one
+// The browser entry: options from the page's address, the desktop's frame loop (app/frame_loop)
 // driven by the browser's animation frames with the game's fixed step, the canvas, Web Audio
 // fed from the mixer, saves in IndexedDB (the page mounts and syncs the work folder).
 //   index.html?seed=N&frames=N&input=<script>&console=<lines>&screenshot=N[,N...]&stats=1&show=FILE
@@ -11,13 +11,17 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/boot.h"
+#include "app/frame_loop.h"
 #include "core/game_settings.h"
 #include "core/mobilekey.h"
 #include "core/save_file.h"
@@ -113,23 +117,19 @@ struct Game {
     bw::InputScript script;
     bw::platform::web::Input input;
     bw::TextConsole console;
-    std::vector<bw::InputEvent> events;
+    std::unique_ptr<app::FrameLoop> loop;
     std::vector<uint32_t> shown;  // the frame with its alpha made opaque, as the canvas wants it
     std::vector<float> sound;
-    std::vector<double> step_ms, draw_ms;
-    long long frame = 0;
     int room = -1;
     bool overlay = false;
     double last_time = -1, owed_ms = 0;
     double refresh_ms = 0;   // the display's refresh interval, smoothed
     double cost_ms = 0;      // what the last frame took, step and draw
     bool caught_up = false;  // the last refresh ran two frames
-    double fps_t0 = -1;
-    long long fps_frames = 0;
     bool fullscreen = false;
     int escape_frames = 0;
-    // What the page's refreshes did, for bwPacing(): refreshes, frames run, refreshes that showed
-    // no new frame while one was owed, refreshes that ran two.
+    // What the page's refreshes did, for Module.pacing: refreshes, frames run, refreshes that
+    // showed no new frame while one was owed, refreshes that ran two.
     long long refreshes = 0, ran_frames = 0, held = 0, doubled = 0;
 };
 
@@ -143,40 +143,22 @@ void show(const bw::gfx::Image& img) {
     EM_ASM({ Module.bwShow($0, $1, $2); }, g.shown.data(), img.w, img.h);
 }
 
-// Once a refresh: the queue topped up to its target, however many game frames ran. Without sound
-// (no gesture yet) time moves on silently, a frame's worth per game frame, as headless.
-void feed_sound(bw::Runtime& rt, int frames_run) {
+// Without sound (no gesture yet) time moves on silently, a frame's worth a game frame, as headless.
+void silent_frame(bw::Runtime& rt) {
+    if (EM_ASM_INT({ return Module.bwAudioMissing(); }) < 0) rt.mixer().advance(800);
+}
+
+// Once a refresh, however many game frames ran: the page's queue topped up to its target.
+void feed_sound(bw::Runtime& rt) {
     Game& g = *g_game;
     // The page starts sound inside key, mouse and touch gestures; a pad button is seen only here.
     if (g.input.take_pad_gesture()) EM_ASM({ Module.bwAudioStart(); });
     const int missing = EM_ASM_INT({ return Module.bwAudioMissing(); });
-    if (missing < 0) {
-        for (int i = 0; i < frames_run; ++i) rt.mixer().advance(800);
-        return;
-    }
-    if (missing == 0) return;
+    if (missing <= 0) return;
     rt.mixer().set_pace(Settings_FrameRate() / 60.0);  // music that follows the frames keeps their pace
     g.sound.assign(size_t(missing) * 2, 0.0f);
     rt.mixer().render(g.sound.data(), missing);
     EM_ASM({ Module.bwAudioPush($0, $1); }, g.sound.data(), missing);
-}
-
-void report_stats() {
-    Game& g = *g_game;
-    auto line = [](const char* what, std::vector<double> v) {
-        if (v.empty()) return std::string();
-        double sum = 0;
-        for (double x : v) sum += x;
-        std::sort(v.begin(), v.end());
-        const double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "%s: mean %.3f ms, p99 %.3f ms, max %.3f ms (%zu frames)\n", what,
-                      sum / double(v.size()), p99, v.back(), v.size());
-        return std::string(buf);
-    };
-    const std::string text = line("step", g.step_ms) + line("draw", g.draw_ms);
-    std::fputs(text.c_str(), stderr);
-    EM_ASM({ Module.bwReport("stats", UTF8ToString($0)); }, text.c_str());
 }
 
 // Holding Escape ends the desktop game; a page goes back to the title and says why. The game
@@ -188,18 +170,10 @@ void tell_escape() {
         EM_ASM({ Module.bwSay("Holding Escape went back to the title. (A page cannot close itself: close the tab to stop.)"); });
 }
 
-// One game frame, exactly as the desktop loop runs it.
-bool run_one() {
+// What the page's onlookers (tests) read after each frame: its number, its room, the touch overlay.
+void tell_page(bw::Runtime& rt) {
     Game& g = *g_game;
-    bw::Runtime& rt = bw::rt();
-    ++g.frame;
-    g.events.clear();
-    if (auto it = g.script.find(int(g.frame)); it != g.script.end()) g.events = it->second;
-    g.input.poll(g.events);
-    g.console.set_frame(g.frame);
-    rt.run_frame(g.events);
-    EM_ASM({ Module.frame = $0; }, int(g.frame));
-    // The room and the touch overlay, for the input layer and for the page's onlookers (tests).
+    EM_ASM({ Module.frame = $0; }, int(g.loop->frame()));
     if (rt.frame_room() != g.room) {
         g.room = rt.frame_room();
         const bw::RoomDef* def = rt.room_def(g.room);
@@ -210,27 +184,30 @@ bool run_one() {
     Mobilekey_SetDrawnElsewhere(EM_ASM_INT({ return Module.bwOverlay($0) ? 1 : 0; }, g.overlay) != 0);
     g.input.set_overlay_shown(g.overlay);
     tell_escape();
-    if (g.opt.stats) {
-        g.step_ms.push_back(rt.last_cost().step_ms);
-        g.draw_ms.push_back(rt.last_cost().draw_ms);
-    }
     g.cost_ms = rt.last_cost().step_ms + rt.last_cost().draw_ms;
-    if (g.opt.screenshots.count(g.frame)) {
-        show(rt.game_image());
-        EM_ASM({ Module.bwShot($0); }, int(g.frame));
-    }
+}
+
+// One game frame of the shared loop, and what only the page does after it.
+bool run_one() {
+    Game& g = *g_game;
+    bw::Runtime& rt = bw::rt();
+    const bool more = g.loop->run_one();
     if (rt.fullscreen_changed) {
         EM_ASM({ Module.bwFullscreen($0); }, rt.fullscreen ? 1 : 0);
         rt.fullscreen_changed = false;
     }
-    return rt.running() && !(g.opt.frames > 0 && g.frame >= g.opt.frames);
+    return more;
 }
 
 void finish() {
     Game& g = *g_game;
     bw::rt().shutdown();
-    if (g.opt.stats) report_stats();
-    EM_ASM({ Module.bwReport("done", String($0)); }, int(g.frame));
+    if (g.opt.stats) {
+        const std::string text = g.loop->stats().report();
+        std::fputs(text.c_str(), stderr);
+        EM_ASM({ Module.bwReport("stats", UTF8ToString($0)); }, text.c_str());
+    }
+    EM_ASM({ Module.bwReport("done", String($0)); }, int(g.loop->frame()));
 }
 
 // How many game frames this refresh runs. A display at the game's rate gets exactly one a refresh
@@ -272,7 +249,7 @@ EM_BOOL tick(double now_ms, void*) {
         ++n;
     }
     const bool ran = n > 0;
-    feed_sound(rt, n);
+    feed_sound(rt);
     g.caught_up = n > 1;
     ++g.refreshes;
     g.ran_frames += n;
@@ -280,13 +257,9 @@ EM_BOOL tick(double now_ms, void*) {
     if (n > 1) ++g.doubled;
     EM_ASM({ Module.pacing = Array.of($0, $1, $2, $3); }, double(g.refreshes), double(g.ran_frames), double(g.held),
            double(g.doubled));
-    if (ran) show(rt.present_image());
-    if (g.fps_t0 < 0) g.fps_t0 = now_ms;
-    if (ran) ++g.fps_frames;
-    if (now_ms - g.fps_t0 >= 1000) {
-        rt.set_fps_measured(double(g.fps_frames) * 1000.0 / (now_ms - g.fps_t0));
-        g.fps_frames = 0;
-        g.fps_t0 = now_ms;
+    if (ran) {
+        show(rt.present_image());
+        g.loop->presented(std::chrono::steady_clock::now());
     }
     if (!more) {
         finish();
@@ -346,6 +319,22 @@ int main() {
     bw::Runtime& rt = bw::rt();
     std::string boot_err;
     if (!bramblewick_boot(rt, boot_err)) return fail(boot_err);
+
+    app::LoopSetup setup;  // the canvas shows every frame: all are rasterised
+    setup.frames = game.opt.frames;
+    setup.script = &game.script;
+    setup.console = &game.console;
+    for (long long n : game.opt.screenshots) setup.screenshots.emplace(n, "");
+    setup.stats = game.opt.stats;
+    game.loop = std::make_unique<app::FrameLoop>(std::move(setup));
+    game.loop->poll = [](std::vector<bw::InputEvent>& events) { g_game->input.poll(events); };
+    game.loop->after_frame = tell_page;
+    game.loop->sound = silent_frame;
+    game.loop->screenshot = [](long long frame, const std::string&, std::string&) {
+        show(bw::rt().game_image());
+        EM_ASM({ Module.bwShot($0); }, int(frame));
+        return true;
+    };
     rt.start();
     emscripten_request_animation_frame_loop(tick, nullptr);
     return 0;
