@@ -114,143 +114,145 @@ def check(what, ok, detail=''):
 
 # ---- Sound from the first gesture of every kind. Shift, Control and Escape give the page no right
 # to sound in this browser (nor in others): the page says so, and the next gesture starts it.
-browser = Browser(f'{tmp}/sound')
-try:
-    browser.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=4)
-    gestures = [('a tap on the picture', lambda: touch(browser, 700, 550), True),
-                ('a click', lambda: click(browser, 700, 550), True),
-                ('a letter key', lambda: press(browser, 'o'), True),
-                ('an arrow key', lambda: press(browser, 'Down'), True),
-                ('Shift', lambda: press(browser, 'Shift'), False),
-                ('Control', lambda: press(browser, 'Control'), False),
-                ('Escape', lambda: press(browser, 'Escape'), False)]
-    for what, gesture, grants in gestures:
-        start(browser)
-        check(f'sound before any gesture ({what})', browser.eval('bwSound().state') == 'none')
-        gesture()
-        runs, s = sound_runs(browser)
-        if grants:
-            check(f'no sound after {what} as the first gesture:', runs, s)
-        else:
-            check(f'after {what} the page does not say how sound starts:', 'Sound starts' in note(browser), note(browser))
-            touch(browser, 700, 550)
+def sound():
+    browser = Browser(f'{tmp}/sound')
+    try:
+        browser.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=4)
+        gestures = [('a tap on the picture', lambda: touch(browser, 700, 550), True),
+                    ('a click', lambda: click(browser, 700, 550), True),
+                    ('a letter key', lambda: press(browser, 'o'), True),
+                    ('an arrow key', lambda: press(browser, 'Down'), True),
+                    ('Shift', lambda: press(browser, 'Shift'), False),
+                    ('Control', lambda: press(browser, 'Control'), False),
+                    ('Escape', lambda: press(browser, 'Escape'), False)]
+        for what, gesture, grants in gestures:
+            start(browser)
+            check(f'sound before any gesture ({what})', browser.eval('bwSound().state') == 'none')
+            gesture()
             runs, s = sound_runs(browser)
-            check(f'no sound from a tap after {what}:', runs, s)
-    check('the console is not silent on a plain load and the first gestures:', not browser.complaints, browser.complaints)
-except Exception as e:  # a broken page fails this part and lets the others run
-    failures.append(f'stopped: {e}')
-finally:
-    browser.close()
+            if grants:
+                check(f'no sound after {what} as the first gesture:', runs, s)
+            else:
+                check(f'after {what} the page does not say how sound starts:', 'Sound starts' in note(browser), note(browser))
+                touch(browser, 700, 550)
+                runs, s = sound_runs(browser)
+                check(f'no sound from a tap after {what}:', runs, s)
+        check('the console is not silent on a plain load and the first gestures:', not browser.complaints, browser.complaints)
+    except Exception as e:  # a broken page fails this part and lets the others run
+        failures.append(f'stopped: {e}')
+    finally:
+        browser.close()
 
 # ---- Saves: the page closed at every moment of a load (restoring, then writing what the game
 # writes at start) keeps every file. A closed tab is played by aborting every write after the
 # first `cut`; a reload mid-way by navigating away at points of the load.
-browser = Browser(f'{tmp}/save')
-try:
-    # Files to keep: the title panel's difficulty (draviknd.sav) and look of the aim bar (dravikqte.sav).
-    start(browser, '?input=' + ';'.join(['20 press O', '150 mouse 500 95'] + [
-        f'{f} mousedown left;{f + 1} mouseup left' for f in (160, 170, 180, 190)] + [
-        '200 mouse 450 171', '210 mousedown left', '211 mouseup left', '240 press X']))
-    browser.wait('Module.frame > 300 && !bwSaving()', 60)
-    first = stored(browser)
-    check('the page stored no saves to test with:', sum(k.endswith('.sav') for k in first) >= 2, list(first))
-    # A storage that answers each read a little later than the last (as a busy phone's does), and
-    # a tab closed after `cut` writes: every write after those is rolled back.
-    cut_writes = """(() => {
-      let n = 0, reads = 0;
-      const tx = IDBDatabase.prototype.transaction, get = IDBObjectStore.prototype.get;
-      IDBDatabase.prototype.transaction = function (names, mode) {
-        const t = tx.apply(this, arguments);
-        if (mode === 'readwrite' && ++n > CUT) queueMicrotask(() => { try { t.abort(); } catch (e) {} });
-        return t;
-      };
-      IDBObjectStore.prototype.get = function () {
-        const r = get.apply(this, arguments), late = 300 * ++reads;
-        let handler = null;
-        Object.defineProperty(r, 'onsuccess', { set(f) { handler = f; }, get() { return handler; } });
-        r.addEventListener('success', (e) => setTimeout(() => handler && handler.call(r, e), late));
-        return r;
-      };
-    })();"""
-    for cut in range(4):
-        script = browser.call('Page.addScriptToEvaluateOnNewDocument', source=cut_writes.replace('CUT', str(cut)))
-        start(browser)
-        later(browser, 60)
-        browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
-        now = stored(browser)
-        lost = [k for k in first if k not in now]
-        check(f'a tab closed after {cut} writes of a load lost', not lost, lost)
-    for wait in (0.05, 0.2, 0.5, 1.0, 2.0):
-        browser.goto(f'{origin}/index.html')
-        time.sleep(wait)
-        now = stored(browser)
-        lost = [k for k in first if k not in now]
-        check(f'a reload {wait} s into a load lost', not lost, lost)
-    # And what was restored is what the game reads: the panel still shows difficulty 2.
-    start(browser, '?show=draviknd.sav')
-    check('after the interrupted loads draviknd.sav holds', (browser.eval(
-        "(document.getElementById('file') || {}).textContent") or '').strip() == '2',
-        browser.eval("(document.getElementById('file') || {}).textContent"))
-except Exception as e:  # a broken page fails this part and lets the others run
-    failures.append(f'stopped: {e}')
-finally:
-    browser.close()
+def saves():
+    browser = Browser(f'{tmp}/save')
+    try:
+        # Files to keep: the title panel's difficulty (draviknd.sav) and look of the aim bar (dravikqte.sav).
+        start(browser, '?input=' + ';'.join(['20 press O', '150 mouse 500 95'] + [
+            f'{f} mousedown left;{f + 1} mouseup left' for f in (160, 170, 180, 190)] + [
+            '200 mouse 450 171', '210 mousedown left', '211 mouseup left', '240 press X']))
+        browser.wait('Module.frame > 300 && !bwSaving()', 60)
+        first = stored(browser)
+        check('the page stored no saves to test with:', sum(k.endswith('.sav') for k in first) >= 2, list(first))
+        # A storage that answers each read a little later than the last (as a busy phone's does), and
+        # a tab closed after `cut` writes: every write after those is rolled back.
+        cut_writes = """(() => {
+          let n = 0, reads = 0;
+          const tx = IDBDatabase.prototype.transaction, get = IDBObjectStore.prototype.get;
+          IDBDatabase.prototype.transaction = function (names, mode) {
+            const t = tx.apply(this, arguments);
+            if (mode === 'readwrite' && ++n > CUT) queueMicrotask(() => { try { t.abort(); } catch (e) {} });
+            return t;
+          };
+          IDBObjectStore.prototype.get = function () {
+            const r = get.apply(this, arguments), late = 300 * ++reads;
+            let handler = null;
+            Object.defineProperty(r, 'onsuccess', { set(f) { handler = f; }, get() { return handler; } });
+            r.addEventListener('success', (e) => setTimeout(() => handler && handler.call(r, e), late));
+            return r;
+          };
+        })();"""
+        for cut in range(4):
+            script = browser.call('Page.addScriptToEvaluateOnNewDocument', source=cut_writes.replace('CUT', str(cut)))
+            start(browser)
+            later(browser, 60)
+            browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
+            now = stored(browser)
+            lost = [k for k in first if k not in now]
+            check(f'a tab closed after {cut} writes of a load lost', not lost, lost)
+        for wait in (0.05, 0.2, 0.5, 1.0, 2.0):
+            browser.goto(f'{origin}/index.html')
+            time.sleep(wait)
+            now = stored(browser)
+            lost = [k for k in first if k not in now]
+            check(f'a reload {wait} s into a load lost', not lost, lost)
+        # And what was restored is what the game reads: the panel still shows difficulty 2.
+        start(browser, '?show=draviknd.sav')
+        check('after the interrupted loads draviknd.sav holds', (browser.eval(
+            "(document.getElementById('file') || {}).textContent") or '').strip() == '2',
+            browser.eval("(document.getElementById('file') || {}).textContent"))
+    except Exception as e:  # a broken page fails this part and lets the others run
+        failures.append(f'stopped: {e}')
+    finally:
+        browser.close()
 
 # ---- Shared links, a bad value, a browser without WebAssembly, holding Escape, the browser's keys.
-browser = Browser(f'{tmp}/page')
-try:
-    for query in ('?fbclid=IwAR0abc', '?utm_source=news&utm_medium=social&utm_campaign=x', '?ref=share', '?seed=3&ref=x'):
-        try:
-            start(browser, query, 60)
-        except AssertionError as e:
-            failures.append(f'a shared link does not start: {e}')
-    browser.goto(f'{origin}/index.html?frames=many&utm_source=x')
-    told = browser.wait("(document.getElementById('error') || {}).textContent", 60)
-    check('a bad value of a known option is not refused on the page:', told and 'frames' in told and
-          'frames' in note(browser), f'{told!r} / {note(browser)!r}')
-    browser.complaints.clear()  # that refusal is also written to the console, as it should be
+def page():
+    browser = Browser(f'{tmp}/page')
+    try:
+        for query in ('?fbclid=IwAR0abc', '?utm_source=news&utm_medium=social&utm_campaign=x', '?ref=share', '?seed=3&ref=x'):
+            try:
+                start(browser, query, 60)
+            except AssertionError as e:
+                failures.append(f'a shared link does not start: {e}')
+        browser.goto(f'{origin}/index.html?frames=many&utm_source=x')
+        told = browser.wait("(document.getElementById('error') || {}).textContent", 60)
+        check('a bad value of a known option is not refused on the page:', told and 'frames' in told and
+              'frames' in note(browser), f'{told!r} / {note(browser)!r}')
+        browser.complaints.clear()  # that refusal is also written to the console, as it should be
 
-    script = browser.call('Page.addScriptToEvaluateOnNewDocument', source='delete window.WebAssembly;')
-    browser.goto(f'{origin}/index.html')
-    time.sleep(3)
-    check('a page without WebAssembly does not say so:', 'WebAssembly' in note(browser), note(browser))
-    browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
+        script = browser.call('Page.addScriptToEvaluateOnNewDocument', source='delete window.WebAssembly;')
+        browser.goto(f'{origin}/index.html')
+        time.sleep(3)
+        check('a page without WebAssembly does not say so:', 'WebAssembly' in note(browser), note(browser))
+        browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
 
-    # Holding Escape: the desktop game ends; the page goes back to the title and says so.
-    start(browser)
-    press(browser, 'z')
-    browser.wait("Module.room == 'room_menu'", 30)
-    key(browser, 'Escape')
-    later(browser, 70)
-    key(browser, 'Escape', down=False)
-    later(browser, 30)
-    check('holding Escape did not go back to the title:', browser.eval('Module.room') == 'room_logo',
-          browser.eval('Module.room'))
-    check('holding Escape is not explained:', 'Escape' in note(browser), note(browser))
-    f0 = browser.eval('Module.frame')
-    time.sleep(1)
-    check('the page froze after holding Escape', browser.eval('Module.frame') > f0 + 20)
+        # Holding Escape: the desktop game ends; the page goes back to the title and says so.
+        start(browser)
+        press(browser, 'z')
+        browser.wait("Module.room == 'room_menu'", 30)
+        key(browser, 'Escape')
+        later(browser, 70)
+        key(browser, 'Escape', down=False)
+        later(browser, 30)
+        check('holding Escape did not go back to the title:', browser.eval('Module.room') == 'room_logo',
+              browser.eval('Module.room'))
+        check('holding Escape is not explained:', 'Escape' in note(browser), note(browser))
+        f0 = browser.eval('Module.frame')
+        time.sleep(1)
+        check('the page froze after holding Escape', browser.eval('Module.frame') > f0 + 20)
 
-    # The browser's shortcuts keep their default action; the game's keys do not scroll or type.
-    browser.eval("window.seen = []; addEventListener('keydown', e => seen.push(e.defaultPrevented))")
-    cases = [('r', ('Control',), False), ('f', ('Control',), False), ('=', ('Control',), False),
-             ('-', ('Control',), False), ('0', ('Control',), False), ('Left', ('Alt',), False),
-             ('Tab', (), False), ('F5', (), False), ('z', (), True), ('Down', (), True), ('Enter', (), True)]
-    for name, mods, game in cases:
-        browser.eval('seen.length = 0')
-        if name in ('r', 'F5'):
-            # Without letting the reload happen: the page's own answer is what counts.
-            browser.eval("addEventListener('keydown', e => { if (!e.defaultPrevented) e.preventDefault(); }, {once: true})")
-        key(browser, name, mods=mods)
-        key(browser, name, down=False, mods=mods)
-        seen = browser.eval('seen')
-        check(f'{"+".join(mods + (name,))}: the page {"kept" if game else "took"} the key', seen and seen[0] == game, seen)
-    check('the console is not silent:', not browser.complaints, browser.complaints)
-except Exception as e:  # a broken page fails this part and lets the others run
-    failures.append(f'stopped: {e}')
-finally:
-    browser.close()
-
+        # The browser's shortcuts keep their default action; the game's keys do not scroll or type.
+        browser.eval("window.seen = []; addEventListener('keydown', e => seen.push(e.defaultPrevented))")
+        cases = [('r', ('Control',), False), ('f', ('Control',), False), ('=', ('Control',), False),
+                 ('-', ('Control',), False), ('0', ('Control',), False), ('Left', ('Alt',), False),
+                 ('Tab', (), False), ('F5', (), False), ('z', (), True), ('Down', (), True), ('Enter', (), True)]
+        for name, mods, game in cases:
+            browser.eval('seen.length = 0')
+            if name in ('r', 'F5'):
+                # Without letting the reload happen: the page's own answer is what counts.
+                browser.eval("addEventListener('keydown', e => { if (!e.defaultPrevented) e.preventDefault(); }, {once: true})")
+            key(browser, name, mods=mods)
+            key(browser, name, down=False, mods=mods)
+            seen = browser.eval('seen')
+            check(f'{"+".join(mods + (name,))}: the page {"kept" if game else "took"} the key', seen and seen[0] == game, seen)
+        check('the console is not silent:', not browser.complaints, browser.complaints)
+    except Exception as e:  # a broken page fails this part and lets the others run
+        failures.append(f'stopped: {e}')
+    finally:
+        browser.close()
 
 # ---- A phone, upright and on its side: the whole picture shown as large as it fits, the touch
 # controls beside or below it (none over it), a tap on the free space bringing them up, and the
@@ -266,7 +268,7 @@ def canvas_png(browser, name):
     return png.decode(data)
 
 
-for w, h in ((390, 844), (844, 390)):
+def phone(w, h):
     browser = Browser(f'{tmp}/phone{w}')
     try:
         browser.call('Emulation.setDeviceMetricsOverride', width=w, height=h, deviceScaleFactor=3, mobile=True)
@@ -311,7 +313,7 @@ for w, h in ((390, 844), (844, 390)):
         # and up), its confirmation, then confirm until the boss has met the player.
         if not upright:
             check(f'{w}x{h}: the console is not silent:', not browser.complaints, browser.complaints)
-            continue  # the way to the fight is played once, upright
+            return  # the way to the fight is played once, upright
         for name, wait in (('confirm', 70), ('confirm', 10), ('confirm', 10), ('right', 10), ('confirm', 10),
                            ('up', 10), ('right', 10), ('right', 10), ('confirm', 10), ('right', 10),
                            ('confirm', 10)):
@@ -336,6 +338,14 @@ for w, h in ((390, 844), (844, 390)):
     finally:
         browser.close()
 
+
+# The parts run side by side, each in its own browser (its own storage).
+parts = [threading.Thread(target=f, args=a) for f, a in
+         ((sound, ()), (saves, ()), (page, ()), (phone, (390, 844)), (phone, (844, 390)))]
+for t in parts:
+    t.start()
+for t in parts:
+    t.join()
 server.shutdown()
 print(f'the page frames are in {tmp}')
 for f in failures:
