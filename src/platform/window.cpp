@@ -390,6 +390,16 @@ void Window::set_title(const char* title) {
     if (window_) SDL_SetWindowTitle(window_, title ? title : "");
 }
 
+void Window::set_icon(const gfx::Image& icon) {
+    if (!window_ || icon.empty()) return;
+    // The image's words are R, G, B, A from the low byte up: SDL's RGBA32 on this machine.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.px.data()), icon.w, icon.h, 32,
+                                                        icon.w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
 void Window::wait_frame(double fps) {
     if (fps <= 0) return;
     const double freq = double(SDL_GetPerformanceFrequency());
