@@ -472,7 +472,12 @@ int main(int argc, char** argv) {
             rt.mixer().render(pcm.data(), 800);
             wav.write(pcm.data(), 800);
         } else if (o.headless || !audio.is_open()) rt.mixer().advance(800);
-        else audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
+        else {
+            // The device plays in real time while frames come at the game speed: music that
+            // follows the frames plays at their pace.
+            rt.mixer().set_pace(Settings_FrameRate() / 60.0);
+            audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
+        }
 
         // A playback numbers its frames as the run that made it did, from its first battle frame on.
         long long shown = frame;
