@@ -5,6 +5,7 @@ set(bw_fonts
   "DejaVuSans.ttf|/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf|fonts-dejavu-core"
   "DejaVuSansMono.ttf|/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf|fonts-dejavu-core"
   "wenquanyi_9pt.pcf|/usr/share/fonts/X11/misc/wenquanyi_9pt.pcf|xfonts-wqy"
+  "wenquanyi_11pt.pcf|/usr/share/fonts/X11/misc/wenquanyi_11pt.pcf|xfonts-wqy"
   "wenquanyi_12pt.pcf|/usr/share/fonts/X11/misc/wenquanyi_12pt.pcf|xfonts-wqy"
   "ukai.ttc|/usr/share/fonts/truetype/arphic/ukai.ttc|fonts-arphic-ukai"
   "wqy-zenhei.ttc|/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc|fonts-wqy-zenhei")
