@@ -157,7 +157,12 @@ void world::on_step() {
     // Holding Escape about a second ends the game. The end comes after this frame's handlers,
     // so a save written in this frame is complete.
     if (bw::keyboard_check(bw::vk::escape)) {
+        // A page cannot close itself: there the hold goes back to the title instead of freezing.
+#ifdef __EMSCRIPTEN__
+        if (++_escape_held == kEscapeQuitFrames) bw::rt().game_restart();
+#else
         if (++_escape_held == kEscapeQuitFrames) bw::rt().game_end();
+#endif
     } else {
         _escape_held = 0;
     }
