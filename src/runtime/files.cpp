@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <system_error>
 #include <vector>
-
-#include <cerrno>
-
-#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
