@@ -37,9 +37,9 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 }
 
-# The game's own needs; its faces come from the system's font packages (cmake/fonts.cmake).
-install_missing g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev \
-                fonts-unifont fonts-dejavu-core xfonts-wqy fonts-arphic-ukai fonts-wqy-zenhei
+# The game's own needs; its faces come from the system's font packages, listed in cmake/fonts.cmake.
+mapfile -t font_packages < <(sed -n 's/^ *"[^|]*|[^|]*|\([^"]*\)".*/\1/p' "$root/cmake/fonts.cmake" | awk '!seen[$0]++')
+install_missing g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev "${font_packages[@]}"
 case "$mode" in
   # The tests, and the Debian package's test with its checkers.
   test|web) install_missing libgtest-dev dpkg-dev fakeroot appstream desktop-file-utils ;;

@@ -11,7 +11,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 mkdir -p "$tmp/repo/tools" "$tmp/bin"
+mkdir -p "$tmp/repo/cmake"
 cp "$src/tools/bootstrap.sh" "$tmp/repo/tools/"
+cp "$src/cmake/fonts.cmake" "$tmp/repo/cmake/"
 # cmake records its arguments; a build makes a game that says it ran.
 cat >"$tmp/bin/cmake" <<'SH'
 #!/usr/bin/env bash
@@ -56,7 +58,7 @@ for sudo in refuses none; do
     else
         # A PATH without any sudo: the stand-ins and the shell's basic tools only.
         mkdir -p "$tmp/basic"
-        for t in bash dirname grep sed cat mkdir chmod printf; do ln -sf "$(command -v $t)" "$tmp/basic/$t"; done
+        for t in bash dirname grep sed awk cat mkdir chmod printf; do ln -sf "$(command -v $t)" "$tmp/basic/$t"; done
         path="$tmp/bin:$tmp/basic"
     fi
     : >"$LOG"
