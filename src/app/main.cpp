@@ -21,6 +21,7 @@
 #include "core/replay.h"
 #include "audio/wav.h"
 #include "core/game_settings.h"
+#include "core/pause.h"
 #include "gfx/image.h"
 #include "platform/audio_device.h"
 #include "platform/window.h"
@@ -352,34 +353,50 @@ int main(int argc, char** argv) {
     long long fps_frames = 0;
     rt.start();
     if (!o.replay.empty()) Practice_Watch(replay, o.headless);
-    for (long long frame = 1; rt.running() && !quit; ++frame) {
+    // Ticks are turns of this loop, game frames the frames the game ran: they differ only by the
+    // ticks spent paused, which run no frame. Input scripts and screenshots count ticks (what the
+    // devices and the window see); the trace counts frames, so a pause leaves it as it was.
+    long long frame = 0;
+    for (long long tick = 1; rt.running() && !quit; ++tick) {
         events.clear();
-        if (auto it = script.find(int(frame)); it != script.end()) events = it->second;
-        if (!o.headless) window.poll(events, quit);
+        if (auto it = script.find(int(tick)); it != script.end()) events = it->second;
+        if (!o.headless) {
+            window.poll(events, quit);
+            if (window.take_focus_lost()) Game_RequestPause();
+        }
+        const bool paused = Game_IsPaused();
+        if (!paused) ++frame;
         console.set_frame(frame);
         // Headless frames that no screenshot shows run their draw handlers without rasterising (a
         // playback's screenshots count its recording's frames).
         long long pre_offset = 0;
         if (!o.replay.empty()) Practice_TraceFrameOffset(pre_offset);
-        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(frame + pre_offset));
+        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(tick + pre_offset));
         const double cpu0 = o.stats ? thread_cpu_ms() : 0;
         rt.run_frame(events);
-        if (o.stats) stats.add(rt.last_cost(), thread_cpu_ms() - cpu0, turn_now());
-        if (frame == 1) stats.startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_main).count();
+        if (o.stats && !paused) stats.add(rt.last_cost(), thread_cpu_ms() - cpu0, turn_now());
+        if (tick == 1) stats.startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_main).count();
 
-        if (wav.is_open()) {
+        // Paused, the mixer stands still with the game; the device fades out what it still had.
+        if (paused) {
+            if (audio.is_open()) audio.hold();
+        } else if (wav.is_open()) {
             rt.mixer().render(pcm.data(), 800);
             wav.write(pcm.data(), 800);
         } else if (o.headless || !audio.is_open()) rt.mixer().advance(800);
-        else audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
+        else {
+            audio.resume();
+            audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
+        }
 
         // A playback numbers its frames as the run that made it did, from its first battle frame on.
-        long long shown = frame;
-        bool traced = true;
+        long long shown = frame, shown_tick = tick;
+        bool traced = !paused;
         if (!o.replay.empty()) {
             long long off = 0;
-            traced = Practice_TraceFrameOffset(off);
+            traced = Practice_TraceFrameOffset(off) && !paused;
             shown = frame + off;
+            shown_tick = tick + off;
         }
         // It traces the frames it replays: none past the recording, nor the one that ends the game.
         if (!o.replay.empty() && (!rt.running() || shown >= replay.start_frame + Replay_Frames(replay))) traced = false;
@@ -390,7 +407,7 @@ int main(int argc, char** argv) {
             for (const auto& [k, get] : rt.trace_keys()) trace << ",\"" << json_escape(k) << "\":" << json_value(get());
             trace << "}\n";
         }
-        auto range = o.screenshots.equal_range(shown);
+        auto range = o.screenshots.equal_range(shown_tick);
         for (auto it = range.first; it != range.second; ++it) {
             std::string err;
             if (!bw::gfx::save_png(it->second, rt.game_image(), &err)) {
@@ -414,7 +431,7 @@ int main(int argc, char** argv) {
                 fps_t0 = now;
             }
         }
-        if (o.frames > 0 && shown >= o.frames) break;
+        if (o.frames > 0 && shown_tick >= o.frames) break;
     }
     rt.shutdown();
     if (wav.is_open() && !wav.close()) {

@@ -9,6 +9,7 @@
 #include "core/game_settings.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
+#include "core/pause.h"
 #include "core/replay.h"
 #include "presentation/anim.h"
 #include "presentation/bgm.h"
@@ -143,8 +144,10 @@ void world::on_step() {
     }
     Console_Step();
 
-    if (bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&
-        !bw::keyboard_check(bw::vk::control) && !bw::keyboard_check(bw::vk::shift)) {
+    // F11 too, and Alt+Enter, which the window hands in as F11.
+    if ((bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&
+         !bw::keyboard_check(bw::vk::control) && !bw::keyboard_check(bw::vk::shift)) ||
+        bw::keyboard_check_pressed(bw::vk::f11)) {
         bw::rt().fullscreen = !bw::rt().fullscreen;
         bw::rt().fullscreen_changed = true;
         Settings().fullscreen = bw::rt().fullscreen;
@@ -152,12 +155,14 @@ void world::on_step() {
     }
 
     // Holding Escape about a second ends the game. The end comes after this frame's handlers,
-    // so a save written in this frame is complete.
+    // so a save written in this frame is complete. A shorter tap pauses.
+    const int escape_before = _escape_held;
     if (bw::keyboard_check(bw::vk::escape)) {
         if (++_escape_held == kEscapeQuitFrames) bw::rt().game_end();
     } else {
         _escape_held = 0;
     }
+    if (Pause_KeyAsked(escape_before, kEscapeQuitFrames)) Game_RequestPause();
 
     if (bw::keyboard_check_pressed(bw::vk::backspace)) mbk += 1;
     if (mbk == 1) {

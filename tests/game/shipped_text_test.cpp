@@ -367,6 +367,7 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
                                    k.rfind("menu.confirm.", 0) == 0 ||  // StartMenuTest.ConfirmTitlesClearTheName
                                    k.rfind("ui.menu.stat.", 0) == 0 ||  // MenuTest.StatisticsStayInsideTheirFrame
                                    k.rfind("practice.", 0) == 0 ||      // PracticeScreenTest
+                                   k.rfind("pause.", 0) == 0 ||         // PauseTest.PanelTextsFitTheFrame
                                    k.rfind("settings.", 0) == 0 ||  // SettingsGame.EveryTextStaysInsideItsColumn...
                                    k == "font.menu.0" ||               // a font key, not a text
                                    k == "debug.mode";                  // the developer overlay's corner mark
