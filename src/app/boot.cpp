@@ -16,11 +16,6 @@
 
 namespace {
 
-// Sprites that other code reaches by number rather than by name.
-const std::map<std::string, int> kNumberedSprites = {
-    {"spr_player_up", 29}, {"spr_player_down", 30}, {"spr_player_side", 31}, {"spr_border", 64}, {"spr_dpad", 109},
-};
-
 void report(const std::string& text) {
     std::fprintf(stderr, "bramblewick: %s\n", text.c_str());
     Console_OutputLine(text);
@@ -40,14 +35,13 @@ bw::gfx::Sprite placeholder(const std::string& name) {
 }
 
 void load_sprites(const std::filesystem::path& dir) {
-    for (const auto& [name, number] : kNumberedSprites) bw::Assets::get().reserve_sprite_id(number);
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
         if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back(e.path());
     // Numbered sprites first, so automatic numbers never take theirs.
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        bool na = kNumberedSprites.count(a.stem().string()), nb = kNumberedSprites.count(b.stem().string());
+        bool na = bw::Assets::sprite_number(a.stem().string()) >= 0, nb = bw::Assets::sprite_number(b.stem().string()) >= 0;
         return na != nb ? na : a < b;
     });
     for (const auto& f : files) {
@@ -56,8 +50,7 @@ void load_sprites(const std::filesystem::path& dir) {
         const bool ok = bw::gfx::load_sprite_text(f.string(), s, &err);
         if (!err.empty()) report(err);
         if (!ok) s = placeholder(f.stem().string());
-        auto num = kNumberedSprites.find(s.name);
-        bw::Assets::get().add_sprite(std::move(s), num == kNumberedSprites.end() ? -1 : num->second);
+        bw::Assets::get().add_sprite(std::move(s));
     }
 }
 

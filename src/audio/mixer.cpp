@@ -82,7 +82,7 @@ int Mixer::sound_id(std::string_view name) const {
 
 Mixer::Voice* Mixer::voice(int handle) {
     for (auto& v : voices_)
-        if (v.handle == handle && !v.ended) return &v;
+        if (v.handle == handle && !v.ended && !v.releasing) return &v;
     return nullptr;
 }
 
@@ -98,20 +98,39 @@ template <class F> void Mixer::each_target(int target, F&& f) {
     int idx = index_of(target);
     if (idx < 0) return;
     for (auto& v : voices_)
-        if (v.sound == idx && !v.ended) f(v);
+        if (v.sound == idx && !v.ended && !v.releasing) f(v);
+}
+
+int Mixer::live_voices() const {
+    int n = 0;
+    for (const auto& v : voices_) n += !v.ended && !v.releasing;
+    return n;
+}
+
+void Mixer::release(Voice& v, double ms) {
+    if (v.releasing || v.ended) return;
+    if (v.paused) {  // silent already
+        v.ended = true;
+        return;
+    }
+    v.releasing = true;
+    v.held_asset_gain = assets_[size_t(v.sound)].gain.at();
+    v.fade.start(0.0, ms);
+    if (!v.fade.running()) v.ended = true;
 }
 
 int Mixer::play(int id, int priority, bool loop) {
     int idx = index_of(id);
     if (idx < 0 || sounds_[idx].frames() == 0) return -1;
-    if (int(voices_.size()) >= max_voices_) {
-        auto victim = voices_.begin();
-        for (auto it = voices_.begin(); it != voices_.end(); ++it)
-            if (it->priority < victim->priority) victim = it;  // strict: the oldest wins ties
+    if (live_voices() >= max_voices_) {
+        Voice* victim = nullptr;
+        for (auto& v : voices_)
+            if (!v.ended && !v.releasing && (!victim || v.priority < victim->priority)) victim = &v;  // strict: the oldest wins ties
         if (victim->priority > priority) return -1;
-        voices_.erase(victim);
+        release(*victim, kStopFadeMs);  // a stolen voice fades, too
     }
     Voice v;
+    v.started = elapsed_;
     v.handle = next_handle_++;
     v.sound = idx;
     v.priority = priority;
@@ -125,12 +144,38 @@ int Mixer::play(int id, int priority, bool loop) {
     return handle;
 }
 
+int Mixer::play_effect(int id, int priority, bool loop) {
+    const int idx = index_of(id);
+    if (idx < 0) return -1;
+    Voice* oldest = nullptr;
+    int copies = 0;
+    for (auto& v : voices_) {
+        if (v.sound != idx || v.ended || v.releasing) continue;
+        if (v.started == elapsed_ && v.loop == loop) {
+            v.priority = std::max(v.priority, priority);
+            return v.handle;
+        }
+        if (!oldest) oldest = &v;
+        ++copies;
+    }
+    if (copies >= kMaxCopies) release(*oldest, kStopFadeMs);
+    return play(id, priority, loop);
+}
+
 void Mixer::stop(int target) {
-    each_target(target, [](Voice& v) { v.ended = true; });
+    each_target(target, [this](Voice& v) { release(v, kStopFadeMs); });
     std::erase_if(voices_, [](const Voice& v) { return v.ended; });
 }
 
-void Mixer::stop_all() { voices_.clear(); }
+void Mixer::stop_all() {
+    for (auto& v : voices_) release(v, kStopFadeMs);
+    std::erase_if(voices_, [](const Voice& v) { return v.ended; });
+}
+
+void Mixer::reset() {
+    stop_all();
+    for (auto& a : assets_) a = Asset{};
+}
 
 void Mixer::pause(int target) {
     each_target(target, [](Voice& v) { v.paused = true; });
@@ -212,7 +257,8 @@ void Mixer::set_position(int target, double seconds) {
 
 std::vector<int> Mixer::handles() const {
     std::vector<int> out;
-    for (const auto& v : voices_) out.push_back(v.handle);
+    for (const auto& v : voices_)
+        if (!v.ended && !v.releasing) out.push_back(v.handle);
     return out;
 }
 
@@ -224,7 +270,11 @@ int64_t Mixer::step_of(const Voice& v) const {
 int64_t Mixer::length_fp(const Voice& v) const { return sounds_[v.sound].frames() * kOne; }
 
 void Mixer::finish_block(int frames) {
-    for (auto& v : voices_) v.gain.step(frames);
+    for (auto& v : voices_) {
+        v.gain.step(frames);
+        v.fade.step(frames);
+        if (v.releasing && !v.fade.running()) v.ended = true;
+    }
     for (auto& a : assets_) a.gain.step(frames);
     std::erase_if(voices_, [](const Voice& v) { return v.ended; });
     elapsed_ += frames;
@@ -244,23 +294,24 @@ const float* Mixer::stream_frame(Voice& v, const Sound& s, int64_t idx) {
 
 void Mixer::render(float* out, int frames) {
     if (frames <= 0) return;
-    std::fill(out, out + size_t(frames) * 2, 0.0f);
+    for (auto& b : bus_buf_) b.assign(size_t(frames) * 2, 0.0f);
     for (auto& v : voices_) {
         if (v.paused || v.ended) continue;
         const Sound& s = sounds_[v.sound];
+        float* bus = bus_buf_[s.music ? kMusicBus : kEffectsBus].data();
         const Ramp& ag = assets_[v.sound].gain;
         const int64_t n = s.frames(), len = n * kOne, step = step_of(v);
         const float* d = s.samples.data();
         const bool stereo = s.channels == 2;
-        const bool flat = !v.gain.running() && !ag.running();
-        const double group = s.music ? music_ : sound_;
-        const double flat_gain = v.gain.at() * ag.at() * group;
+        const bool flat = !v.gain.running() && !v.fade.running() && (v.releasing || !ag.running());
+        auto asset_gain = [&](int i) { return v.releasing ? v.held_asset_gain : ag.at(i); };
+        const double flat_gain = v.gain.at() * asset_gain(0) * v.fade.at() * s.level;
         const float zero[2] = {0, 0};
         for (int i = 0; i < frames; ++i) {
             int64_t idx = v.pos >> 32;
             double f = double(v.pos & (kOne - 1)) * kInvOne;
             int64_t nx = idx + 1 < n ? idx + 1 : (v.loop ? 0 : -1);
-            double g = flat ? flat_gain : v.gain.at(i) * ag.at(i) * group;
+            double g = flat ? flat_gain : v.gain.at(i) * asset_gain(i) * v.fade.at(i) * s.level;
             if (s.stream) {
                 // Copy this frame out before the next one may move the window.
                 const float* c = stream_frame(v, s, idx);
@@ -268,24 +319,24 @@ void Mixer::render(float* out, int frames) {
                 const float* c1 = nx < 0 ? zero : nx == 0 ? v.first : stream_frame(v, s, nx);
                 if (stereo) {
                     double l1 = c1[0], r1 = c1[1];
-                    out[i * 2] += float((l0 + (l1 - l0) * f) * g);
-                    out[i * 2 + 1] += float((r0 + (r1 - r0) * f) * g);
+                    bus[i * 2] += float((l0 + (l1 - l0) * f) * g);
+                    bus[i * 2 + 1] += float((r0 + (r1 - r0) * f) * g);
                 } else {
                     double b = c1[0];
                     float x = float((l0 + (b - l0) * f) * g);
-                    out[i * 2] += x;
-                    out[i * 2 + 1] += x;
+                    bus[i * 2] += x;
+                    bus[i * 2 + 1] += x;
                 }
             } else if (stereo) {
                 double l0 = d[idx * 2], r0 = d[idx * 2 + 1];
                 double l1 = nx >= 0 ? d[nx * 2] : 0.0, r1 = nx >= 0 ? d[nx * 2 + 1] : 0.0;
-                out[i * 2] += float((l0 + (l1 - l0) * f) * g);
-                out[i * 2 + 1] += float((r0 + (r1 - r0) * f) * g);
+                bus[i * 2] += float((l0 + (l1 - l0) * f) * g);
+                bus[i * 2 + 1] += float((r0 + (r1 - r0) * f) * g);
             } else {
                 double a = d[idx], b = nx >= 0 ? d[nx] : 0.0;
                 float x = float((a + (b - a) * f) * g);
-                out[i * 2] += x;
-                out[i * 2 + 1] += x;
+                bus[i * 2] += x;
+                bus[i * 2 + 1] += x;
             }
             v.pos += step;
             if (v.pos >= len) {
@@ -297,9 +348,32 @@ void Mixer::render(float* out, int frames) {
             }
         }
     }
-    const float m = float(master_);
-    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i] * m, -1.0f, 1.0f);
+    const float gm = float(bus_[kMusicBus] * music_ * master_), ge = float(bus_[kEffectsBus] * sound_ * master_);
+    const float* bm = bus_buf_[kMusicBus].data();
+    const float* be = bus_buf_[kEffectsBus].data();
+    for (int i = 0; i < frames; ++i) {
+        double l = bm[i * 2] * gm + be[i * 2] * ge, r = bm[i * 2 + 1] * gm + be[i * 2 + 1] * ge;
+        limit(l, r);
+        out[i * 2] = float(l);
+        out[i * 2 + 1] = float(r);
+    }
     finish_block(frames);
+}
+
+void Mixer::limit(double& l, double& r) {
+    const double peak = std::max(std::fabs(l), std::fabs(r));
+    if (peak * limit_gain_ > kLimitThreshold) limit_gain_ = kLimitThreshold / peak;
+    l = soft_clip(l * limit_gain_);
+    r = soft_clip(r * limit_gain_);
+    limit_gain_ = 1.0 - (1.0 - limit_gain_) * kLimitRelease;
+}
+
+double Mixer::soft_clip(double x) {
+    // Rounds off from a knee above the limiter's threshold so nothing can reach the ceiling.
+    constexpr double knee = 0.8, room = kCeiling - knee;
+    const double a = std::fabs(x);
+    if (a <= knee) return x;
+    return std::copysign(knee + room * std::tanh((a - knee) / room), x);
 }
 
 void Mixer::advance(int frames) {
@@ -316,6 +390,7 @@ void Mixer::advance(int frames) {
             v.pos += step * frames;
         }
     }
+    limit_gain_ = 1.0 - (1.0 - limit_gain_) * std::pow(kLimitRelease, double(frames));
     finish_block(frames);
 }
 

@@ -42,7 +42,8 @@ struct Sound {
     int id = -1;
     int channels = 1;            // 1 = mono, 2 = stereo (interleaved L, R)
     std::vector<float> samples;  // PCM at kSampleRate
-    bool music = false;          // heard through the music gain, else through the sound gain
+    bool music = false;          // heard on the music bus, else on the effects bus
+    double level = 1.0;          // the sound's own mixing level (set against the others when loaded)
     std::shared_ptr<const StreamSource> stream;  // instead of samples, for streamed sounds
 
     int64_t frames() const {
@@ -89,8 +90,18 @@ public:
     // voice is busy with higher priority. At the voice limit the lowest-priority instance
     // (the oldest among equals) gives way if its priority is not above the new one's.
     int play(int sound, int priority = 0, bool loop = false);
+    // A sound effect as the game starts one: a second start of the same sound within one frame
+    // (no mixer time has passed) is the same voice, and a sound keeps at most kMaxCopies live
+    // copies (the oldest fades out to make room).
+    static constexpr int kMaxCopies = 3;
+    int play_effect(int sound, int priority = 0, bool loop = false);
+    // Stopping fades the voice out over kStopFadeMs, so nothing ends with a click; it counts
+    // as stopped at once for every query.
+    static constexpr double kStopFadeMs = 6.0;
     void stop(int target);
     void stop_all();
+    // What a restart asks: every voice fades out, and every sound's gain and pitch are back at 1.
+    void reset();
     void pause(int target);
     void resume(int target);
     // A paused instance counts as playing. For an asset: any instance / any paused instance.
@@ -113,6 +124,17 @@ public:
     double get_position(int target) const;
     void set_position(int target, double seconds);
 
+    // The two buses every voice is summed on (by Sound::music), each with a fixed mixing gain
+    // under the player's volume, then the master gain and the limiter.
+    enum Bus { kMusicBus = 0, kEffectsBus = 1 };
+    static constexpr double kDefaultBusGain[2] = {0.5, 0.5};
+    void set_bus_gain(int bus, double g) { if (bus == kMusicBus || bus == kEffectsBus) bus_[bus] = g < 0 ? 0 : g; }
+    double bus_gain(int bus) const { return bus == kMusicBus || bus == kEffectsBus ? bus_[bus] : 0.0; }
+    // The master limiter: transparent up to kLimitThreshold; louder peaks are turned down
+    // (instant attack, smooth release) and what still overshoots is rounded off below kCeiling,
+    // so the output never reaches full scale.
+    static constexpr double kLimitThreshold = 0.71, kCeiling = 0.94;
+
     // Master gain applied to the output (not ramped).
     void set_master_gain(double g) { master_ = g < 0 ? 0 : g; }
     double master_gain() const { return master_; }
@@ -124,11 +146,11 @@ public:
     void set_sound_gain(double g) { sound_ = g < 0 ? 0 : g; }
     double sound_gain() const { return sound_; }
 
-    int voice_count() const { return int(voices_.size()); }
+    int voice_count() const { return live_voices(); }  // voices still fading out not counted
     int max_voices() const { return max_voices_; }
     std::vector<int> handles() const;
 
-    // Mixes `frames` stereo frames into `out` (overwriting it, clamped to [-1, 1]) and moves
+    // Mixes `frames` stereo frames into `out` (overwriting it, limited below full scale) and moves
     // time on. advance() makes exactly the same state changes without producing output.
     void render(float* out, int frames);
     void advance(int frames);
@@ -152,7 +174,18 @@ private:
         std::vector<float> window;
         int64_t window_at = 0, window_len = 0;
         float first[2] = {0, 0};  // frame 0, which a looping voice interpolates towards at its end
+        int64_t started = 0;      // mixer time of the start
+        // A stopped voice fades out on its own: the sound's gain is taken as it stood.
+        bool releasing = false;
+        double held_asset_gain = 1.0;
+        Ramp fade;
     };
+    void release(Voice& v, double ms);
+    void limit(double& l, double& r);
+    static double soft_clip(double x);
+    // Per-sample recovery of the limiter's gain: a time constant of about 80 ms.
+    static constexpr double kLimitRelease = 0.99973961;
+    int live_voices() const;
     const float* stream_frame(Voice& v, const Sound& s, int64_t idx);
 
     Voice* voice(int handle);
@@ -173,6 +206,9 @@ private:
     int next_handle_ = kFirstHandle;
     double master_ = 1.0;
     double music_ = 1.0, sound_ = 1.0;
+    double bus_[2] = {kDefaultBusGain[0], kDefaultBusGain[1]};
+    double limit_gain_ = 1.0;
+    std::vector<float> bus_buf_[2];
     int64_t elapsed_ = 0;
 };
 

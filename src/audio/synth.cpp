@@ -1,7 +1,7 @@
 #include "audio/synth.h"
 
 #include "audio/wav.h"
-#include "runtime/threads.h"
+#include "base/threads.h"
 
 #include <algorithm>
 #include <atomic>

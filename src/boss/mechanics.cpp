@@ -21,7 +21,7 @@
 #include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/named.h"
-#include "runtime/threads.h"
+#include "base/threads.h"
 
 // Sprites known here by name, checked at start-up.
 namespace {

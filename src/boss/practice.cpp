@@ -148,7 +148,7 @@ void soul_broken_handler() {
 void enter_battle() {
     Practice_SetSoulBrokenHandler(soul_broken_handler);
     Flag_Custom();
-    bw::rt().mixer().stop_all();
+    bw::rt().mixer().reset();  // what an earlier run faded or silenced is heard again
     bw::rt().set_game_speed(60);
     if (camera* c = bw::instance_first<camera>()) {
         c->x = c->y = 0;

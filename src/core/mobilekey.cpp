@@ -16,6 +16,8 @@ BW_REGISTER(Mobilekey, bw::Instance) {
     f.add("_ak", &Mobilekey::_ak).add("_ak2", &Mobilekey::_ak2);
 }
 
+const bw::SpriteNumber kDpadNumber("spr_dpad", 109);
+
 namespace {
 
 constexpr double kTouched = 0.5, kFree = 1;

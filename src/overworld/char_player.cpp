@@ -18,6 +18,10 @@ BW_REGISTER(char_player, character) {
     f.add("_moveable_box", &char_player::_moveable_box);
 }
 
+// The figure's sprites keep the numbers the overworld's character tables use.
+const bw::SpriteNumber kPlayerUp("spr_player_up", 29), kPlayerDown("spr_player_down", 30),
+    kPlayerSide("spr_player_side", 31);
+
 namespace {
 constexpr int kSprUp = 29, kSprDown = 30, kSprSide = 31;
 

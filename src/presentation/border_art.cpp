@@ -8,6 +8,9 @@
 #include "presentation/screen_services.h"
 #include "runtime/assets.h"
 
+// The border picture keeps the number the border service and the border room draw it by.
+const bw::SpriteNumber kBorderNumber("spr_border", 64);
+
 namespace {
 
 // A private generator, so drawing the art never moves the game's own random sequence.

@@ -302,7 +302,7 @@ const std::unordered_map<std::string, Cmd>& commands() {
              if (a.size() != 1) return;
              bw::audio::Mixer& mx = bw::rt().mixer();
              const int id = a[0].is_string() ? mx.sound_id(a[0].str()) : int(a[0].num());
-             if (mx.sound(id)) mx.play(id);
+             if (mx.sound(id)) mx.play_effect(id);
          }},
         {"sprite", cmd_sprite},
         {"script", cmd_script},

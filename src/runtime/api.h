@@ -28,7 +28,7 @@ inline int instance_number(int type) { return rt().count(type); }
 inline int play_sound(std::string_view name, bool loop = false) {
     audio::Mixer& m = rt().mixer();
     const int id = m.sound_id(name);
-    return id >= 0 ? m.play(id, 0, loop) : -1;
+    return id >= 0 ? m.play_effect(id, 0, loop) : -1;
 }
 template <class T> int instance_number() { return rt().count(type_id<T>()); }
 template <class T> T* instance_first() { return static_cast<T*>(rt().nth(type_id<T>(), 0)); }

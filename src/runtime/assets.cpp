@@ -1,17 +1,45 @@
 #include "runtime/assets.h"
 
+#include <algorithm>
+
 namespace bw {
+
+namespace {
+// name -> number, and the numbers taken, for the numbered sprites
+struct Numbered {
+    NameMap<int> by_name;
+    std::vector<int> ids;
+};
+Numbered& numbered() {
+    static Numbered n;
+    return n;
+}
+bool is_numbered(int id) {
+    const auto& ids = numbered().ids;
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+}  // namespace
 
 Assets& Assets::get() {
     static Assets a;
     return a;
 }
 
+void Assets::number_sprite(const char* name, int id) {
+    numbered().by_name[name] = id;
+    numbered().ids.push_back(id);
+}
+
+int Assets::sprite_number(std::string_view name) {
+    auto it = numbered().by_name.find(name);
+    return it == numbered().by_name.end() ? -1 : it->second;
+}
+
 int Assets::add_sprite(gfx::Sprite s, int want_id) {
     ++generation_;
-    int id = want_id;
+    int id = want_id >= 0 ? want_id : sprite_number(s.name);
     if (id < 0 || sprites_.count(id)) {
-        while (sprites_.count(next_sprite_) || reserved_.count(next_sprite_)) ++next_sprite_;
+        while (sprites_.count(next_sprite_) || is_numbered(next_sprite_)) ++next_sprite_;
         id = next_sprite_++;
     }
     s.id = id;
@@ -71,7 +99,7 @@ bool Assets::delete_font(int id) {
 
 void Assets::clear() {
     ++generation_;
-    sprites_.clear(); sprite_names_.clear(); reserved_.clear(); next_sprite_ = 0;
+    sprites_.clear(); sprite_names_.clear(); next_sprite_ = 0;
     fonts_.clear(); font_names_.clear(); next_font_ = 0;
 }
 

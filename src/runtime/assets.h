@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "gfx/sprite.h"
@@ -18,10 +17,12 @@ class Assets {
 public:
     static Assets& get();
 
-    // Adds a sprite; `want_id` keeps a fixed number (the numbered sprites), else the next free one.
+    // Adds a sprite: a numbered name (below) gets its number, `want_id` a fixed one, else the next free one.
     int add_sprite(gfx::Sprite s, int want_id = -1);
     // Keeps a number for the sprite that other code reaches by it, even before (or without) its file.
-    void reserve_sprite_id(int id) { reserved_.insert(id); }
+    // Numbered names outlive clear(): they are part of the program, not of the loaded data.
+    static void number_sprite(const char* name, int id);
+    static int sprite_number(std::string_view name);  // -1 for a name without a fixed number
     const gfx::Sprite* sprite(int id) const;
     gfx::Sprite* sprite_mut(int id);
     int sprite_id(std::string_view name) const;  // -1 when unknown
@@ -39,12 +40,16 @@ public:
 private:
     unsigned generation_ = 1;
     std::unordered_map<int, gfx::Sprite> sprites_;
-    std::unordered_set<int> reserved_;
     NameMap<int> sprite_names_;
     int next_sprite_ = 0;
     std::unordered_map<int, std::shared_ptr<gfx::Font>> fonts_;
     NameMap<int> font_names_;
     int next_font_ = 0;
+};
+
+// Gives a sprite name its fixed number, from a namespace-scope declaration beside the code that uses it.
+struct SpriteNumber {
+    SpriteNumber(const char* name, int id) { Assets::number_sprite(name, id); }
 };
 
 }  // namespace bw

@@ -7,6 +7,7 @@
 #include "runtime/angles.h"
 #include "runtime/assets.h"
 #include "runtime/collision.h"
+#include "runtime/random.h"
 #include "runtime/scripts.h"
 
 namespace bw {
@@ -40,6 +41,9 @@ void reset_runtime() {
     if (runtime_slot()) runtime_slot()->shutdown();
     runtime_slot().reset();
     Globals::get().reset();
+    // Loaded sprites and fonts and the generator's state would carry one test's run into the next.
+    Assets::get().clear();
+    rng().seed(0);
 }
 
 Runtime::Runtime() : game_image_(kWidth, kHeight, 0xFF000000u) {
@@ -280,7 +284,7 @@ void Runtime::apply_pending() {
         kept_.clear();
         persistent_.clear();
         Globals::get().reset();
-        mixer_.stop_all();
+        mixer_.reset();  // a restart starts the sound afresh: gains and pitch of every sound back at 1
         ended_ = false;
         view = View{};
         game_speed_ = 60;

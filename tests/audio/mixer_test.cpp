@@ -26,6 +26,12 @@ void step(Mixer& m, int frames, bool render) {
     m.render(buf.data(), frames);
 }
 
+// Stops everything and lets the stop fades run out.
+void silence(Mixer& m) {
+    m.stop_all();
+    m.advance(int(Mixer::kStopFadeMs * kSampleRate / 1000) + 1);
+}
+
 struct MixerTest : ::testing::TestWithParam<bool> {
     Mixer m;
     int a = m.add_sound(constant("a", 0.5f));
@@ -231,6 +237,7 @@ TEST(Mixer, VoiceLimitDropsTheLowestPriority) {
 
 TEST(Mixer, RenderMixesGainsChannelsAndInterpolates) {
     Mixer m;
+    m.set_bus_gain(Mixer::kEffectsBus, 1);
     int mono = m.add_sound(constant("mono", 0.5f));
     Sound st = constant("st", 0.f, kLen, 2);
     for (int i = 0; i < kLen; ++i) st.samples[size_t(i) * 2] = 0.2f, st.samples[size_t(i) * 2 + 1] = -0.4f;
@@ -242,7 +249,7 @@ TEST(Mixer, RenderMixesGainsChannelsAndInterpolates) {
     std::vector<float> out(8);
     struct Case { double asset, instance; };
     for (Case c : {Case{1, 1}, Case{0.5, 1}, Case{0.5, 0.5}, Case{2, 0.25}}) {
-        m.stop_all();
+        silence(m);
         m.set_gain(mono, c.asset);
         m.set_gain(m.play(mono), c.instance);
         m.play(stereo);
@@ -252,15 +259,129 @@ TEST(Mixer, RenderMixesGainsChannelsAndInterpolates) {
     }
 
     // Half speed lands between samples; the last sample fades towards silence, not garbage.
-    m.stop_all();
+    silence(m);
     m.set_pitch(m.play(rp), 0.5);
     m.render(out.data(), 4);
     const float want[] = {0.f, 0.2f, 0.4f, 0.6f};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[size_t(i) * 2], want[i]);
 
-    // Loud sums are clamped to full scale.
-    m.stop_all();
+    // Loud sums are limited below full scale.
+    silence(m);
+    m.set_gain(mono, 1);
     for (int i = 0; i < 4; ++i) m.play(mono);
     m.render(out.data(), 4);
-    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_GT(out[0], 0.7f);
+    EXPECT_LT(out[0], float(Mixer::kCeiling));
+}
+
+// ---- the mix: fades, restarts, one voice per start, copies, buses and the limiter ----
+
+namespace {
+
+// Renders n frames and returns the left channel.
+std::vector<float> left(Mixer& m, int n) {
+    std::vector<float> buf(size_t(n) * 2), out(static_cast<size_t>(n));
+    m.render(buf.data(), n);
+    for (int i = 0; i < n; ++i) out[size_t(i)] = buf[size_t(i) * 2];
+    return out;
+}
+
+} // namespace
+
+TEST(MixerMix, EveryEarlyEndFadesOutInAFewMilliseconds) {
+    const int fade = int(Mixer::kStopFadeMs * kSampleRate / 1000);
+    // How the voice is ended: stop by handle, stop all, or a voice stolen at the limit.
+    for (int how = 0; how < 3; ++how) {
+        Mixer m(1);
+        m.set_bus_gain(Mixer::kEffectsBus, 1);
+        const int s = m.add_sound(constant("s", 0.5f, 48000));
+        const int h = m.play(s, 0, true);
+        left(m, 100);
+        if (how == 0) m.stop(h);
+        if (how == 1) m.stop_all();
+        if (how == 2) m.play(m.add_sound(constant("quiet", 0.0f, 48000)));
+        EXPECT_FALSE(m.is_playing(h)) << how;  // stopped at once for every query
+        std::vector<float> out = left(m, fade + 10);
+        EXPECT_GT(out[0], 0.45f) << how;  // no step down to silence
+        for (int i = 1; i < fade + 10; ++i) ASSERT_LE(out[size_t(i)], out[size_t(i) - 1]) << how << " at " << i;
+        EXPECT_GT(out[size_t(fade / 2)], 0.1f) << how;
+        EXPECT_EQ(out[size_t(fade + 5)], 0.0f) << how;
+    }
+}
+
+TEST(MixerMix, ResetBringsBackEveryGainAndPitch) {
+    Mixer m;
+    m.set_bus_gain(Mixer::kEffectsBus, 1);
+    const int s = m.add_sound(constant("theme", 0.5f, 48000));
+    m.play(s, 0, true);
+    m.set_gain(s, 0, 3000);  // a fade to silence under way, as the final turn leaves the theme
+    m.set_pitch(s, 2);
+    left(m, 48000);
+    m.set_music_gain(0.8);
+    m.reset();
+    EXPECT_EQ(m.voice_count(), 0);
+    EXPECT_EQ(m.get_gain(s), 1.0);
+    EXPECT_EQ(m.get_pitch(s), 1.0);
+    EXPECT_EQ(m.music_gain(), 0.8);  // the player's volumes are settings, not sound state
+    left(m, 1000);                   // the fade of what was playing
+    m.play(s, 0, true);
+    EXPECT_FLOAT_EQ(left(m, 10)[5], 0.5f);
+}
+
+TEST(MixerMix, StartsInOneFrameAreOneVoiceAndCopiesAreCapped) {
+    Mixer m;
+    m.set_bus_gain(Mixer::kEffectsBus, 1);
+    const int s = m.add_sound(constant("hit", 0.25f, 48000));
+    const int h = m.play_effect(s);
+    EXPECT_EQ(m.play_effect(s), h);  // the same frame: the same voice
+    EXPECT_EQ(m.voice_count(), 1);
+    EXPECT_FLOAT_EQ(left(m, 800)[10], 0.25f);
+    // A start every frame: never more than the cap, the oldest gives way.
+    std::vector<int> started = {h};
+    for (int k = 0; k < 6; ++k) {
+        started.push_back(m.play_effect(s));
+        left(m, 800);
+        EXPECT_LE(m.voice_count(), Mixer::kMaxCopies);
+    }
+    EXPECT_FALSE(m.is_playing(started[0]));
+    EXPECT_TRUE(m.is_playing(started.back()));
+    EXPECT_LE(left(m, 800)[400], 0.25f * Mixer::kMaxCopies + 1e-6f);
+    // play() itself still starts what it is asked to.
+    EXPECT_NE(m.play(s), m.play(s));
+}
+
+TEST(MixerMix, BusesCarryTheirOwnGains) {
+    Mixer m;
+    Sound music = constant("music", 0.4f, 48000);
+    music.music = true;
+    const int mu = m.add_sound(music), fx = m.add_sound(constant("fx", 0.2f, 48000));
+    m.set_bus_gain(Mixer::kMusicBus, 0.5);
+    m.set_bus_gain(Mixer::kEffectsBus, 0.25);
+    m.set_music_gain(0.5);
+    m.play(mu);
+    EXPECT_FLOAT_EQ(left(m, 10)[5], 0.4f * 0.5f * 0.5f);
+    m.play(fx);
+    EXPECT_FLOAT_EQ(left(m, 10)[5], 0.4f * 0.5f * 0.5f + 0.2f * 0.25f);
+}
+
+TEST(MixerMix, LimiterIsTransparentBelowItsThresholdAndNeverReachesFullScale) {
+    struct Case { float level; int copies; bool transparent; };
+    for (Case c : {Case{0.1f, 1, true}, Case{0.35f, 2, true}, Case{0.7f, 1, true}, Case{0.5f, 2, false},
+                   Case{0.97f, 4, false}, Case{0.97f, 20, false}}) {
+        Mixer m(64);
+        m.set_bus_gain(Mixer::kEffectsBus, 1);
+        const int s = m.add_sound(constant("s", c.level, 48000));
+        for (int k = 0; k < c.copies; ++k) m.play(s);
+        std::vector<float> out = left(m, 24000);
+        const float want = c.level * float(c.copies);
+        float peak = 0;
+        for (float x : out) peak = std::max(peak, std::fabs(x));
+        SCOPED_TRACE(::testing::Message() << c.level << " x " << c.copies);
+        if (c.transparent) {
+            for (float x : out) ASSERT_FLOAT_EQ(x, want);
+        } else {
+            EXPECT_LT(peak, float(Mixer::kCeiling));
+            EXPECT_NEAR(out.back(), Mixer::kLimitThreshold, 0.01);  // held at the threshold, not clipped flat
+        }
+    }
 }

@@ -1,20 +1,115 @@
-// Renders sound sources to WAV files for listening and measuring (e.g. `sox out.wav -n stat`).
-//   bw_wav_dump SOURCE_DIR OUT_DIR     every recipe and score in the folder -> OUT_DIR/NAME.wav
+// Renders sound sources to WAV files for listening and measuring (e.g. `sox out.wav -n stat`),
+// and measures loudness.
+//   bw_wav_dump SOURCE_DIR OUT_DIR     every recipe and score in the folder -> OUT_DIR/NAME.wav,
+//                                      each with its loudness as the game sets it
 //   bw_wav_dump FILE.sfx OUT.wav       one source
+//   bw_wav_dump --heard SOURCE_DIR NAME OUT.wav    one sound of the folder's bank played once
+//                                      through the game's mixer (its level, bus and limiter),
+//                                      rendered a frame (800 samples) at a time
+//   bw_wav_dump --measure FILE.wav [FROM_S TO_S]   a 16-bit WAV (e.g. an --audio capture):
+//                                      integrated and loudest 400 ms loudness (LUFS), peak, and
+//                                      how many samples sit at full scale
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "audio/loudness.h"
 #include "audio/synth.h"
+#include "audio/wav.h"
 
 namespace fs = std::filesystem;
 using namespace bw::audio;
 
+namespace {
+
+// Reads a canonical 16-bit PCM WAV into floats; false when it is not one.
+bool read_wav(const fs::path& path, std::vector<float>& out, int& channels) {
+    std::ifstream f(path, std::ios::binary);
+    char hdr[12];
+    if (!f.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) != 0 || std::memcmp(hdr + 8, "WAVE", 4) != 0) return false;
+    channels = 0;
+    for (;;) {
+        char id[4];
+        uint32_t size = 0;
+        if (!f.read(id, 4) || !f.read(reinterpret_cast<char*>(&size), 4)) return false;
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            std::vector<char> fmt(size);
+            if (!f.read(fmt.data(), size) || size < 16) return false;
+            uint16_t ch = 0, bits = 0;
+            std::memcpy(&ch, fmt.data() + 2, 2);
+            std::memcpy(&bits, fmt.data() + 14, 2);
+            if (bits != 16 || ch < 1 || ch > 2) return false;
+            channels = ch;
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            if (!channels) return false;
+            std::vector<int16_t> pcm(size / 2);
+            f.read(reinterpret_cast<char*>(pcm.data()), std::streamsize(pcm.size() * 2));
+            pcm.resize(size_t(f.gcount()) / 2);
+            out.resize(pcm.size());
+            for (size_t i = 0; i < pcm.size(); ++i) out[i] = float(pcm[i] / 32768.0);
+            return true;
+        } else {
+            f.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+}
+
+int measure(int argc, char** argv) {
+    std::vector<float> s;
+    int ch = 0;
+    if (!read_wav(argv[2], s, ch)) {
+        std::fprintf(stderr, "%s: not a 16-bit PCM WAV\n", argv[2]);
+        return 1;
+    }
+    int64_t frames = int64_t(s.size()) / ch, from = 0, to = frames;
+    if (argc == 5) {
+        from = std::clamp<int64_t>(int64_t(std::atof(argv[3]) * kSampleRate), 0, frames);
+        to = std::clamp<int64_t>(int64_t(std::atof(argv[4]) * kSampleRate), from, frames);
+    }
+    LoudnessMeter m;
+    m.add(s.data() + from * ch, to - from, ch);
+    float peak = 0;
+    int64_t full = 0;
+    for (int64_t i = from * ch; i < to * ch; ++i) {
+        peak = std::max(peak, std::fabs(s[size_t(i)]));
+        if (std::fabs(s[size_t(i)]) >= 32767.0f / 32768.0f) ++full;
+    }
+    std::printf("integrated %.2f LUFS  loudest-400ms %.2f LUFS  peak %.2f dBFS  full-scale %lld of %lld\n",
+                m.integrated(), m.max_momentary(), gain_to_db(peak), (long long)full, (long long)((to - from) * ch));
+    return 0;
+}
+
+int heard(char** argv) {
+    Mixer mixer;
+    for (const auto& w : load_bank(argv[2], mixer)) std::fprintf(stderr, "warning: %s\n", w.c_str());
+    const Sound* s = mixer.sound(argv[3]);
+    if (!s) {
+        std::fprintf(stderr, "%s: no sound '%s'\n", argv[2], argv[3]);
+        return 1;
+    }
+    WavStream out;
+    if (!out.open(argv[4], 2)) return 1;
+    mixer.play(s->id, 1, false);
+    std::vector<float> buf(800 * 2);
+    for (int64_t at = 0; at < s->frames(); at += 800) {
+        mixer.render(buf.data(), 800);
+        out.write(buf.data(), 800);
+    }
+    return out.close() ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--heard") == 0) return heard(argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0 && (argc == 3 || argc == 5)) return measure(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SOURCE_DIR OUT_DIR | FILE OUT.wav\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SOURCE_DIR OUT_DIR | FILE OUT.wav | --heard SOURCE_DIR NAME OUT.wav | --measure FILE.wav [FROM_S TO_S]\n", argv[0]);
         return 2;
     }
     fs::path in = argv[1], out = argv[2];
@@ -49,7 +144,7 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        std::printf("%-14s %6.3f s  %s\n", s->name.c_str(), s->seconds(), dst.c_str());
+        std::printf("%-24s %7.3f s  level %+6.2f dB  %s\n", s->name.c_str(), s->seconds(), gain_to_db(s->level), dst.c_str());
     }
     std::printf("rendered %d sound(s), %.2f s of audio, in %.1f ms\n", mixer.sound_count(), total, ms);
     return ok ? 0 : 1;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What a headless run plays, written with --audio, against today's rendering of the whole
-# piece (the wav dump tool renders it in one go): the boss theme started on a quiet title at
+# What a headless run plays, written with --audio, against the piece as the game's mixer plays
+# it (the wav dump tool renders it through a mixer of its own): the boss theme started on a quiet title at
 # frame 200 with a loop window 10 s .. 12 s must be the same samples, frame-aligned (frame N
 # starts at sample N * 800), through its first 12 s and after the window sent it back.
 source "$(dirname "$0")/lib/common.sh"
@@ -10,7 +10,7 @@ src=$(dirname "$0")/../../assets/audio
 printf '@200 BGM_Play 2 "spq" 1 10 12\n' > "$tmp/c.txt"
 "$bin" --headless --frames 1100 --workdir "$tmp" --console "$tmp/c.txt" --audio "$tmp/run.wav" > /dev/null ||
     fail "run exited $?"
-"$dump" "$src/spq.mus" "$tmp/spq.wav" > /dev/null || fail "no reference rendering"
+"$dump" --heard "$src" spq "$tmp/spq.wav" > /dev/null || fail "no reference rendering"
 [ "$(head -c 4 "$tmp/run.wav")" = RIFF ] || fail "not a WAV file"
 # 1100 frames and frame 0, 800 stereo 16-bit frames each, after the 44-byte header.
 [ "$(stat -c %s "$tmp/run.wav")" -eq $((44 + 1101 * 800 * 4)) ] || fail "wrong length: $(stat -c %s "$tmp/run.wav")"

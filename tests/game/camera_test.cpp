@@ -156,11 +156,11 @@ TEST_F(ScreenServices, BorderSameSpriteTwiceKeepsIt) {
     EXPECT_EQ(bw::rt().present_image().w, 640);
 }
 
-// A reserved number (the border is 64) is never handed out automatically, file or no file.
-TEST(BorderArt, ReservedNumbersStayFreeForTheirSprites) {
+// A numbered sprite's number (the border is 64, the figure 29 to 31) is never handed out automatically,
+// file or no file, boot loader or none.
+TEST(BorderArt, NumberedSpritesKeepTheirNumbersFreeWithoutTheBootLoader) {
     bw::Assets& a = bw::Assets::get();
     a.delete_sprite(64);
-    a.reserve_sprite_id(64);
     std::vector<int> got;
     for (int k = 0; k < 100; ++k) {
         bw::gfx::Sprite s;
@@ -169,7 +169,7 @@ TEST(BorderArt, ReservedNumbersStayFreeForTheirSprites) {
         s.frames.emplace_back(1, 1);
         got.push_back(a.add_sprite(std::move(s)));
     }
-    EXPECT_EQ(std::count(got.begin(), got.end(), 64), 0);
+    for (int numbered : {29, 30, 31, 64, 109}) EXPECT_EQ(std::count(got.begin(), got.end(), numbered), 0) << numbered;
     Border_MakeArt();
     EXPECT_EQ(a.sprite(64)->name, "spr_border");
     for (int id : got) a.delete_sprite(id);

@@ -85,7 +85,9 @@ protected:
     // is kept full, so its overlay never tints what is looked at.
     void sea_to(battle_turn_8_1* sea, double n, double run = 0) {
         if (n - sea->time > run) sea->time = n - run - 1;
-        while (sea->time < n) {
+        // A sea that stops counting (a pause, a lost instance) fails the test instead of hanging it.
+        for (int guard = 0; sea->time < n; ++guard) {
+            ASSERT_LT(guard, int(n) + 600) << "the sea's time stands at " << sea->time;
             dravik = 100;
             dravikLV = 0;
             frame();

@@ -27,17 +27,13 @@ using bwtest::BossTest;
 
 // Every sprite the game ships, numbered ones at their numbers, as the boot loader reads them.
 void load_all_sprites() {
-    const std::map<std::string, int> numbered = {{"spr_player_up", 29}, {"spr_player_down", 30},
-                                                 {"spr_player_side", 31}, {"spr_border", 64}, {"spr_dpad", 109}};
     bw::Assets& a = bw::Assets::get();
-    for (const auto& [name, id] : numbered) a.reserve_sprite_id(id);
     for (const auto& e : std::filesystem::directory_iterator(std::string(BW_SOURCE_DIR) + "/assets/sprites")) {
         const std::string name = e.path().stem().string();
         bw::gfx::Sprite s;
         if (e.path().extension() != ".txt" || a.sprite_id(name) >= 0 || !bw::gfx::load_sprite_text(e.path().string(), s))
             continue;
-        const auto n = numbered.find(name);
-        a.add_sprite(std::move(s), n == numbered.end() ? -1 : n->second);
+        a.add_sprite(std::move(s));
     }
     battle_probe::load_art({});  // the one generated sprite
 }

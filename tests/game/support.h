@@ -127,9 +127,9 @@ public:
 // leaving for the title when SetUp returns.
 class GameTest : public ::testing::Test {
 protected:
-    explicit GameTest(const std::string& tag = "game") : work_(tag) {}
+    // Reset here, not in SetUp, so that a fixture can load its art before calling GameTest::SetUp.
+    explicit GameTest(const std::string& tag = "game") : work_(tag) { bw::reset_runtime(); }
     void SetUp() override {
-        bw::reset_runtime();
         bw::rt().start();
         frame();
     }

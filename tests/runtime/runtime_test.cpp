@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "runtime/api.h"
+#include "runtime/assets.h"
+#include "runtime/random.h"
 #include "runtime/scripts.h"
 
 namespace {
@@ -295,4 +297,33 @@ TEST(Globals, ByNameAccessReachesRegisteredAndDynamicGlobals) {
     bw::Globals::get().reset();
     EXPECT_EQ(g_by_name, 1);
     EXPECT_FALSE(bw::Globals::get().has("g_dynamic"));
+}
+
+// A test starts from what the last one left: the reset must empty everything a test can fill,
+// while the numbers the program gives its numbered sprites stay known and free.
+TEST_F(RuntimeTest, ResetLeavesNothingOfTheLastTestButKeepsSpriteNumbers) {
+    static const bw::SpriteNumber numbered("spr_reset_numbered", 77);
+    bw::gfx::Sprite s;
+    s.name = "spr_reset_loaded";
+    s.frames.emplace_back(1, 1);
+    const int loaded = bw::Assets::get().add_sprite(std::move(s));
+    static double g_reset_probe = 0;
+    bw::Globals::get().add("g_reset_probe", &g_reset_probe, 3);
+    g_reset_probe = 42;
+    bw::rng().seed(1234);
+    bw::rng().random(10);
+    probe("left");
+
+    bw::reset_runtime();
+    EXPECT_EQ(bw::Assets::get().sprite(loaded), nullptr);
+    EXPECT_EQ(bw::Assets::get().sprite_id("spr_reset_loaded"), -1);
+    EXPECT_EQ(g_reset_probe, 3);
+    EXPECT_EQ(bw::instance_number(bw::type_id<rt_probe>()), 0);
+    bw::random_generator fresh;
+    EXPECT_EQ(bw::rng().random(1e9), fresh.random(1e9));
+
+    bw::gfx::Sprite n;
+    n.name = "spr_reset_numbered";
+    n.frames.emplace_back(1, 1);
+    EXPECT_EQ(bw::Assets::get().add_sprite(std::move(n)), 77);
 }

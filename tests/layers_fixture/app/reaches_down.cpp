@@ -1,0 +1,2 @@
+#include "boss/vesk.h"
+#include "platform/window.h"

@@ -1,0 +1,1 @@
+#include <boss/vesk.h>
