@@ -14,7 +14,7 @@ seed=${SANITIZE_SEED:-20261224}
 # -O1 and line tables only: the build is most of this run's time on a small CI machine.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DBW_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
-fuzz_targets=(input_script console flag_map save locale typer sprite_text sound replay)
+fuzz_targets=(input_script console flag_map save locale typer sprite_text sound replay settings)
 cmake --build "$build" -j"$(nproc)" --target bramblewick "${fuzz_targets[@]/%/_fuzz}"
 bin=$build/bramblewick
 

@@ -14,6 +14,7 @@
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/console.h"
+#include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
@@ -133,7 +134,7 @@ void battle_ui::on_draw() {
     bw::gfx::Canvas& c = bw::rt().canvas();
     const double hp = Player_GetHp(), hp_max = Player_GetHpMax();
     const value name = Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "");
-    text(c, x, y, (name.is_string() ? name.str() : name.to_string()) + "   LV " + bw::format_number(Player_GetLv()), kWhite);
+    text(c, x, y, (name.is_string() ? name.str() : TextTyper_Number(name.num())) + "   LV " + TextTyper_Number(Player_GetLv()), kWhite);
     if (const bw::gfx::Sprite* s = kSprBattleUiHp.sprite()) c.draw_sprite(*s, 0, x + 214, y + 4);
     c.set_alpha(1);
     bar(c, x + 245, y - 1, hp_max * 0.7, kDarkRed);

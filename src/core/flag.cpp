@@ -150,15 +150,28 @@ int Flag_Load(double type, const std::string& path_arg) {
                            "\": it lies outside the game's folders!");
         return 0;
     }
-    if (path.empty() || !bw::file_exists(path)) {
+    if (path.empty() || !bw::path_exists(path)) {
         Console_OutputLine("Attempted to load flag type " + decimal(type) + " from non-existing file \"" + path + "\"!");
         return 0;
     }
-    bw::text_reader in(path);
+    bw::text_reader in(path, bw::kSaveFileLimit);
+    if (!in.is_open()) {
+        Save_ReportRefused(path, in.why());
+        return 0;
+    }
     std::string line;
     in.read_line(line);
-    if (!in.is_open() || !Flag_SetRaw(type, line)) {
-        Console_OutputLine("Flag file \"" + path + "\" is damaged; flag type " + decimal(type) + " was left as it was!");
+    if (!Flag_SetRaw(type, line)) {
+        // Read as far as it goes: the whole values before the fault replace those held, the
+        // others stay as they were.
+        size_t read = 0;
+        for (auto& [k, v] : bw::map_prefix_from_string(line)) {
+            store()[type_key(type)][k] = std::move(v);
+            ++read;
+        }
+        cap_name(type);
+        Console_OutputLine("Flag file \"" + path + "\" is damaged; " + std::to_string(read) +
+                           " values were read from it, the rest of flag type " + decimal(type) + " was left as it was!");
         Save_ReportDamaged(path);
         return 0;
     }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cmath>
 #include <sstream>
 
 #include "core/input_map.h"
+#include "core/save_file.h"
 #include "gfx/canvas.h"
 #include "presentation/console.h"
 #include "presentation/lang.h"
@@ -30,9 +30,10 @@ void notice(const std::string& text) {
     Console_OutputLine(text);
 }
 
+// Checked as a double before any conversion: NaN, infinities, 1e300 and 2^32 + 1 are refused.
 bool whole(const std::string& tok, int lo, int hi, int& out) {
     double d = 0;
-    if (!bw::text_to_real(tok, d) || d != double(int(d)) || d < lo || d > hi) return false;
+    if (!bw::text_to_real(tok, d) || !(d >= lo && d <= hi) || d != std::floor(d)) return false;
     out = int(d);
     return true;
 }
@@ -95,7 +96,8 @@ std::string Settings_Format(const GameSettings& s) {
 
 bool Settings_Parse(const std::string& text, GameSettings& out, std::string& why) {
     GameSettings s;
-    std::istringstream in(text);
+    // A byte-order mark, as some editors write one, is no part of the first line.
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::string line;
     int n = 0;
     auto fail = [&](const std::string& what) {
@@ -168,23 +170,30 @@ bool Settings_Load() {
     Settings() = GameSettings{};
     // The work folder's file only: settings are the player's, never shipped beside the game.
     const std::string path = bw::resolve_write(SETTINGS_FILE);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::string why;
+    std::error_code ec;
+    if (path.empty() || std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
+        return true;
+    const std::string kept = ", the file is kept as " + std::string(SETTINGS_FILE) + ".damaged";
+    std::string text, why;
+    if (!bw::read_regular_file(path, text, bw::kSettingsFileLimit, &why)) {
+        // A folder, device or FIFO is left where it is; a file too large to be settings is moved
+        // aside, so that the next save starts clean without losing it.
+        const bool regular = std::filesystem::is_regular_file(path, ec);
+        if (regular) std::filesystem::rename(path, path + ".damaged", ec);
+        notice(std::string(SETTINGS_FILE) + " " + why + "; using the default settings" + (regular && !ec ? kept : ""));
+        return false;
+    }
     if (Settings_Parse(text, Settings(), why)) return true;
     // Keep the damaged file for whoever wants to look at it; the next save starts clean.
-    std::error_code ec;
     std::filesystem::rename(path, path + ".damaged", ec);
-    notice(std::string(SETTINGS_FILE) + " is damaged (" + why + "); using the default settings" +
-           (ec ? "" : ", the file is kept as " + std::string(SETTINGS_FILE) + ".damaged"));
+    notice(std::string(SETTINGS_FILE) + " is damaged (" + why + "); using the default settings" + (ec ? "" : kept));
     return false;
 }
 
 bool Settings_Save() {
     if (bw::write_file_atomic(SETTINGS_FILE, Settings_Format(Settings()))) return true;
-    notice(std::string("cannot write ") + SETTINGS_FILE + "; the settings last only for this run");
+    // Told once a run in the game and on standard error, like every save that fails.
+    Save_ReportWriteFailed(SETTINGS_FILE);
     return false;
 }
 

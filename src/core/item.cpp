@@ -25,8 +25,9 @@ BW_REGISTER(item, bw::Instance) {
 namespace bw_core {
 
 bool in_family(double type, int b) {
-    if (type != std::floor(type)) return false;
-    if (b < 0 || !bw::TypeRegistry::get().find(int(type))) return false;
+    int t = 0;
+    if (!bw::whole_int(type, t)) return false;
+    if (b < 0 || !bw::TypeRegistry::get().find(t)) return false;
     return type == b || Object_GetBaseParent(type) == b;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -47,7 +48,7 @@ void Save_ReportWriteFailed(const std::string& path) {
 void Save_ReportDamaged(const std::string& path) {
     const std::string copy = path + ".damaged";
     std::string raw;
-    const bool kept = bw::read_file(path, raw) && bw::write_file_atomic(copy, raw);
+    const bool kept = bw::read_file(path, raw, bw::kSaveFileLimit) && bw::write_file_atomic(copy, raw);
     const std::string line = "Save file \"" + path + "\" is damaged; what could be read is used" +
                              (kept ? ", a copy is kept as \"" + copy + "\"." : " (no copy could be kept).");
     Console_OutputLine(line);
@@ -55,16 +56,34 @@ void Save_ReportDamaged(const std::string& path) {
     tell_once(g_told_damaged, kSaveNoticeDamaged);
 }
 
+void Save_ReportRefused(const std::string& path, const std::string& why) {
+    // A regular file refused for its size is moved aside, so that no later save replaces it.
+    std::string kept;
+    if (bw::file_exists(path)) {
+        std::error_code ec;
+        const std::string from = bw::resolve_write(path), to = bw::resolve_write(path + ".damaged");
+        if (!from.empty() && !to.empty()) std::filesystem::rename(from, to, ec);
+        if (!from.empty() && !to.empty() && !ec) kept = ", it is kept as \"" + path + ".damaged\"";
+    }
+    const std::string line = "Save file \"" + path + "\" " + why + "; it was not read" + kept + ".";
+    Console_OutputLine(line);
+    stderr_once("r:" + path, line);
+}
+
 bool Save_ReadValues(const std::string& path, std::initializer_list<SaveField> fields) {
     auto start = [](const SaveField& f) { return std::clamp(0.0, f.lo, f.hi); };
     for (const SaveField& f : fields) *f.target = start(f);
-    if (!bw::file_exists(path)) return false;
-    bw::text_reader r(path);
-    bool damaged = !r.is_open();
+    if (!bw::path_exists(path)) return false;
+    bw::text_reader r(path, bw::kNumberSaveLimit);
+    if (!r.is_open()) {
+        Save_ReportRefused(path, r.why());
+        return false;
+    }
+    bool damaged = false;
     for (const SaveField& f : fields) {
-        if (damaged) break;
         double d = r.read_real();
         if (r.bad_number()) { damaged = true; break; }
+        // Checked as a double: NaN and values out of range never reach a conversion.
         const double fixed = std::isnan(d) ? start(f) : std::clamp(std::round(d), f.lo, f.hi);
         if (fixed != d) damaged = true;
         *f.target = fixed;

@@ -11,7 +11,7 @@ struct SaveField {
 };
 
 // Reads the fields in order. Every field starts at 0 (or its range's nearest end); a missing file
-// leaves them so. A damaged file is read as far as it goes: numbers before the first bad token
+// leaves them so, and so does one that is refused (not a regular file, or too large). A damaged file is read as far as it goes: numbers before the first bad token
 // are kept, values out of range are clamped, and a copy of the file is kept beside it as
 // "<path>.damaged" before anything can rewrite it. False when the file is missing or damaged.
 bool Save_ReadValues(const std::string& path, std::initializer_list<SaveField> fields);
@@ -20,6 +20,10 @@ bool Save_WriteValues(const std::string& path, std::initializer_list<double> val
 
 // Keeps a copy of a damaged save as "<path>.damaged" and tells the player (once).
 void Save_ReportDamaged(const std::string& path);
+// A save that is not read at all (`why`: a folder, a device, too large): one line on the console,
+// the first time for a path on standard error. A regular file is moved aside as "<path>.damaged",
+// so that no later save replaces it.
+void Save_ReportRefused(const std::string& path, const std::string& why);
 // A save that could not be written: one line on the console, the first time for a path on
 // standard error, the first time in a run as a caption.
 void Save_ReportWriteFailed(const std::string& path);

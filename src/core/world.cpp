@@ -207,7 +207,8 @@ double Object_GetBaseParent(double type) {
 }
 
 int Object_IsFamily(double type_or_instance, int base) {
-    int type = int(type_or_instance);
+    int type = bw::kNone;
+    if (!bw::whole_int(type_or_instance, type)) return 0;
     if (type >= bw::kFirstInstanceId) {
         const bw::Instance* i = bw::rt().find(type);
         if (!i) return 0;

@@ -106,11 +106,6 @@ bw::gfx::Font* name_font() { return bw::Assets::get().font(Lang_GetFont(Lang_Get
 
 std::string empty_name() { return Lang_GetString("ui.save.name.empty"); }
 
-std::string info_text(int slot) {
-    const bw::value v = Flag_Get(FLAG_TYPE_INFO, slot, bw::value(""));
-    return v.is_string() ? v.str() : bw::format_number(v.num());
-}
-
 void go_room(const char* name) {
     const int r = bw::rt().room_find(name);
     if (r >= 0) bw::rt().room_goto(r);
@@ -121,7 +116,9 @@ void go_room(const char* name) {
 namespace bw_start_menu {
 
 std::string format_time(double seconds) {
-    const long long t = seconds > 0 ? (long long)std::floor(seconds) : 0;
+    // Checked as a double first: a saved time too large for a count of seconds shows the largest.
+    constexpr double kMax = 999999.0 * 60 + 59;
+    const long long t = seconds > 0 ? (long long)std::floor(std::min(seconds, kMax)) : 0;
     const long long m = t / 60, s = t % 60;
     return std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
@@ -193,8 +190,8 @@ void menu::rebuild() {
             Flag_Load(FLAG_TYPE_INFO);
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
             const bool has_name = name.is_string() ? !name.str().empty() : true;
-            _inst_name = make_text(140, 124, has_name ? TextTyper_Plain(info_text(FLAG_INFO_NAME)) : empty_name());
-            _inst_lv = make_text(308, 124, "LV " + info_text(FLAG_INFO_LV));
+            _inst_name = make_text(140, 124, has_name ? TextTyper_Value(name) : empty_name());
+            _inst_lv = make_text(308, 124, "LV " + TextTyper_Value(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_LV, bw::value(""))));
             _inst_time = make_text(452, 124, bw_start_menu::format_time(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_TIME).num()));
             _inst_room = make_text(140, 160, Player_GetRoomName(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_ROOM, -1).num()));
             _inst_continue = make_text(170, 210, Lang_GetString("menu.continue"));
@@ -345,10 +342,11 @@ void menu::step_first() {
         if (_choice == 0) {
             Player_Load(0);
             const double room = Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_ROOM, -1).num();
-            if (room == std::floor(room) && bw::rt().room_exists(int(room)))
-                bw::rt().room_goto(int(room));
+            int r = -1;
+            if (bw::whole_int(room, r) && bw::rt().room_exists(r))
+                bw::rt().room_goto(r);
             else
-                MessageBox_Show("ERROR:\nAttempt to goto an unexisting room " + bw::format_number(room));
+                MessageBox_Show("ERROR:\nAttempt to goto an unexisting room " + TextTyper_Number(room));
         } else if (_choice == 1) {
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
             _naming_name = name.is_string() && !name.str().empty() ? name.str()

@@ -44,13 +44,6 @@ void cursor(double x, double y) {
         bw::rt().canvas().draw_sprite(*s, 0, x, y);
 }
 
-std::string quoted(const std::string& s) {
-    std::string out;
-    for (char ch : s)
-        if (ch != '`') out += ch;  // a backquote would end the argument early
-    return "`" + out + "`";
-}
-
 void sound(const char* name) { bw::play_sound(name); }
 
 bool dialog_open() { return bw::instance_number<ui_dialog>() > 0; }

@@ -15,8 +15,6 @@ void frame_box(double x, double y, double w, double h);
 void fill(double x, double y, double w, double h, unsigned colour);
 // The red soul at (x, y).
 void cursor(double x, double y);
-// A typer-safe text for a backquoted argument.
-std::string quoted(const std::string& s);
 void sound(const char* name);
 bool dialog_open();
 }  // namespace bw_ui

@@ -32,8 +32,9 @@ BW_REGISTER(ui_menu, bw::Instance) {
 
 namespace {
 
-std::string num(double v) { return bw::format_number(v); }
-std::string flag_num(int slot) { return num(Flag_Get(FLAG_TYPE_STATIC, slot).num()); }
+// Numbers as the screens show them; a saved one can't spread across the screen.
+std::string num(double v) { return TextTyper_Number(v); }
+std::string flag_num(int slot) { return TextTyper_Arg(TextTyper_Value(Flag_Get(FLAG_TYPE_STATIC, slot))); }
 
 // The small statistics font: the one shipped pixel face, shared with the other interface texts.
 bw::gfx::Font* small_font() { return PixelFont("font_small", 16); }
@@ -54,7 +55,7 @@ void ui_menu::on_create() {
         _top = p->y - bw::rt().view.y > 130 + (s ? s->height : 0) ? 1 : 0;
         p->_moveable_menu = 0;
     }
-    _inst_name = bw_ui::typer(46, _top > 0.5 ? 330 : 60, TextTyper_Plain(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "").to_string()));
+    _inst_name = bw_ui::typer(46, _top > 0.5 ? 330 : 60, TextTyper_Value(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, "")));
     std::string list = "{space_y 2}";
     const bool no_items = Item_GetNumber() <= 0;
     if (no_items) list += "{color_text `gray`}";
@@ -163,14 +164,14 @@ void ui_menu::on_user(int hook) {
     }
     if (m == 3) {
         if (!bw::rt().find(int(_inst_stat_0))) {
-            std::string a = "{define `NAME` " + TextTyper_Arg(TextTyper_Plain(Player_GetName())) + "}";
+            std::string a = "{define `NAME` " + TextTyper_Arg(TextTyper_Value(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME, ""))) + "}";
             const std::pair<const char*, int> nums[] = {
                 {"LV", FLAG_STATIC_LV},   {"HP", FLAG_STATIC_HP},   {"HP_MAX", FLAG_STATIC_HP_MAX},
                 {"ATK", FLAG_STATIC_ATK}, {"ATK_ITEM", FLAG_STATIC_ATK_ITEM},
                 {"DEF", FLAG_STATIC_DEF}, {"DEF_ITEM", FLAG_STATIC_DEF_ITEM}, {"GOLD", FLAG_STATIC_GOLD}};
             for (const auto& [name, slot] : nums) a += std::string("{define `") + name + "` " + flag_num(slot) + "}";
-            a += "{define `WEAPON` " + bw_ui::quoted(Item_GetName(Item_GetWeapon())) + "}";
-            a += "{define `ARMOR` " + bw_ui::quoted(Item_GetName(Item_GetArmor())) + "}";
+            a += "{define `WEAPON` " + TextTyper_Arg(Item_GetName(Item_GetWeapon())) + "}";
+            a += "{define `ARMOR` " + TextTyper_Arg(Item_GetName(Item_GetArmor())) + "}";
             _inst_stat_0 = bw_ui::typer(216, 84, a + Lang_GetString("ui.menu.stat.0"));
 
             const double exp = Player_GetExp(), next = Player_GetLvExp(Player_GetLv() + 1);

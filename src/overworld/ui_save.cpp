@@ -53,9 +53,9 @@ void ui_save::build(bool saved) {
     const std::string tint = saved ? "{color `yellow`}" : "";
     const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, "");
     const std::string name_text =
-        name.is_string() && !name.str().empty() ? TextTyper_Plain(name.str()) : Lang_GetString("ui.save.name.empty");
+        name.is_string() && !name.str().empty() ? TextTyper_Value(name) : Lang_GetString("ui.save.name.empty");
     _inst_name = bw_ui::typer(140, 140, tint + name_text);
-    _inst_lv = bw_ui::typer(294, 140, tint + "LV " + bw::format_number(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_LV, 0).num()));
+    _inst_lv = bw_ui::typer(294, 140, tint + "LV " + TextTyper_Value(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_LV, 0)));
     _inst_time = bw_ui::typer(420, 140, tint + play_time(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_TIME, 0).num()));
     _inst_room = bw_ui::typer(140, 180, tint + Player_GetRoomName(Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_ROOM, -1).num()));
     if (saved) {

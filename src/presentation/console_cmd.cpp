@@ -17,6 +17,31 @@ int g_silent = 0;
 int g_depth = 0;
 constexpr int kMaxDepth = 32;
 constexpr size_t kMaxScriptArgs = 15;
+// The depth limit keeps the stack, not the clock: a macro that runs itself twice would still make
+// 2^32 calls. So one typed line, with every command it runs inside it, has a budget of commands and
+// of text handled (texts that double on every turn run out quickly too); it is counted, not timed,
+// so that a line does the same work on every machine.
+constexpr long kLineCommands = 10000;
+constexpr size_t kLineBytes = size_t(16) << 20;
+long g_commands_left = 0;
+size_t g_bytes_left = 0;
+bool g_spent = false;
+
+// Takes one command's share of the line's budget; false, told once a line, when it has run out.
+bool spend(size_t text, std::span<const bw::value> tokens) {
+    size_t bytes = text;
+    for (const bw::value& v : tokens) bytes += v.is_string() ? v.str().size() : 0;
+    if (!g_spent && g_commands_left > 0 && bytes <= g_bytes_left) {
+        --g_commands_left;
+        g_bytes_left -= bytes;
+        return true;
+    }
+    if (!g_spent)
+        Console_OutputLine("Line stopped: it ran out of its budget of " + std::to_string(kLineCommands) + " commands and " +
+                           std::to_string(kLineBytes >> 20) + " MiB of text!");
+    g_spent = true;
+    return false;
+}
 
 void out(const std::string& line) {
     if (g_silent == 0) Console_OutputLine(line);
@@ -302,6 +327,12 @@ bw::value Console_ExecuteCmd(const std::string& line) {
         out("Command nesting too deep!");
         return 0;
     }
+    if (g_depth == 0) {  // a line of its own: a fresh budget
+        g_commands_left = kLineCommands;
+        g_bytes_left = kLineBytes;
+        g_spent = false;
+    }
+    if (g_spent) return 0;
     ++g_depth;
     struct Leave { ~Leave() { --g_depth; } } leave;
 
@@ -315,9 +346,9 @@ bw::value Console_ExecuteCmd(const std::string& line) {
         std::string rest = std::move(_kern_console_cmd_split);
         _kern_console_cmd_split.clear();
         bw::value result(0);
-        if (ok) result = Console_ProcessCmd(tokens);
+        if (ok && spend(next.size() - rest.size(), tokens)) result = Console_ProcessCmd(tokens);
         if (head) first = result;
-        if (rest.empty()) break;
+        if (rest.empty() || g_spent) break;
         next = std::move(rest);
     }
     return first;

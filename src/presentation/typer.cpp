@@ -185,6 +185,15 @@ std::string TextTyper_Arg(std::string_view s) {
     return out + "`";
 }
 
+std::string TextTyper_Number(double d) {
+    if (std::isfinite(d) && std::fabs(d) < 1e9) return bw::format_number(d);
+    return bw::real_to_text(d);
+}
+
+std::string TextTyper_Value(const bw::value& v) {
+    return TextTyper_Plain(v.is_string() ? v.str() : TextTyper_Number(v.num()));
+}
+
 void text_typer::typing() {
     if (_paused != 0) return;
     if (_sleep > 0) { _sleep -= 1; return; }

@@ -100,6 +100,13 @@ private:
 std::string TextTyper_Plain(std::string_view s);
 // `s` as one backtick argument of a command, every character kept.
 std::string TextTyper_Arg(std::string_view s);
+// A number as the screens show one: whole numbers as digits, others with two decimals, while it
+// is of a size a screen has room for; anything larger, or not finite, in its shortest form
+// ("1e+308"), so that no save can spread one across the screen.
+std::string TextTyper_Number(double d);
+// A value read from a file (a save, a flag, a setting) as markup that shows exactly its text and
+// runs nothing: the one way such a value reaches a typer.
+std::string TextTyper_Value(const bw::value& v);
 
 // Longest text a typer grows to through inserts; further inserts are dropped.
 inline constexpr size_t kTyperMaxText = 1u << 16;

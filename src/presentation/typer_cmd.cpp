@@ -40,6 +40,12 @@ bool number(const Args& a, double& out) {
     return true;
 }
 
+// A sprite, sound or script named by number; -1 for one no int can hold.
+int id_of(const bw::value& v) {
+    int id = -1;
+    return bw::whole_int(v.num(), id) ? id : -1;
+}
+
 double colour_of(const bw::value& v) {
     if (v.is_string()) return GetColorFromString(v.str());
     return v.num();
@@ -148,7 +154,7 @@ void cmd_choice(text_typer& t, const Args& a) {
 
 void cmd_sprite(text_typer& t, const Args& a) {
     if (a.empty() || a.size() > 2 || (a.size() == 2 && !isnum(a, 1))) return;
-    const int id = a[0].is_string() ? bw::Assets::get().sprite_id(a[0].str()) : int(a[0].num());
+    const int id = a[0].is_string() ? bw::Assets::get().sprite_id(a[0].str()) : id_of(a[0]);
     if (!bw::Assets::get().sprite(id)) return;
     t._char_sprite = id;
     t._char_sprite_image = a.size() == 2 ? a[1].num() : 0;
@@ -161,7 +167,7 @@ void cmd_sprite(text_typer& t, const Args& a) {
 void cmd_script(text_typer&, const Args& a) {
     if (a.empty() || a.size() > 16) return;
     const bw::Script* s = a[0].is_string() ? bw::ScriptRegistry::get().find(a[0].str())
-                                           : bw::ScriptRegistry::get().find(int(a[0].num()));
+                                           : bw::ScriptRegistry::get().find(id_of(a[0]));
     if (!s || !s->fn) return;
     const std::vector<bw::value> args(a.begin() + 1, a.end());
     s->fn(args);
@@ -261,7 +267,7 @@ const std::unordered_map<std::string, Cmd>& commands() {
              if (a.size() == 1 && isstr(a, 0)) t._map_macro.erase(a[0].str());
          }},
         {"insert", [](text_typer& t, const Args& a) {
-             if (a.size() == 1) t.insert_text(a[0].to_string());
+             if (a.size() == 1) t.insert_text(a[0].is_string() ? a[0].str() : TextTyper_Number(a[0].num()));
          }},
         {"if", cmd_if},
         {"choice", cmd_choice},
@@ -301,7 +307,7 @@ const std::unordered_map<std::string, Cmd>& commands() {
         {"sound", [](text_typer&, const Args& a) {
              if (a.size() != 1) return;
              bw::audio::Mixer& mx = bw::rt().mixer();
-             const int id = a[0].is_string() ? mx.sound_id(a[0].str()) : int(a[0].num());
+             const int id = a[0].is_string() ? mx.sound_id(a[0].str()) : id_of(a[0]);
              if (mx.sound(id)) mx.play_effect(id);
          }},
         {"sprite", cmd_sprite},

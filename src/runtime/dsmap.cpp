@@ -153,4 +153,19 @@ bool map_from_string(std::string_view text, ValueMap& out) {
     return true;
 }
 
+ValueMap map_prefix_from_string(std::string_view text) {
+    parser p{text};
+    ValueMap m;
+    if (!p.take('{')) return m;
+    for (;;) {
+        value k, v;
+        if (!p.scalar(k) || !p.take(':') || !p.scalar(v)) break;
+        // Whole only with the separator after it: "{1:2" may be "{1:25" cut short.
+        const bool more = p.take(',');
+        if (!more && !p.take('}')) break;
+        if (!m.emplace(std::move(k), std::move(v)).second || !more) break;
+    }
+    return m;
+}
+
 } // namespace bw

@@ -34,5 +34,9 @@ using ValueMap = std::map<value, value, value_key_less>;
 
 std::string map_to_string(const ValueMap& m);
 bool map_from_string(std::string_view text, ValueMap& out);
+// The whole entries of a text up to its first fault: what a text that map_from_string refuses
+// (one cut short, or damaged part way) still holds. An entry is whole once the ',' or '}' after
+// it is there (a number at the cut may have lost digits). Empty when not even the '{' is there.
+ValueMap map_prefix_from_string(std::string_view text);
 
 } // namespace bw

@@ -10,8 +10,11 @@
 
 #include <cerrno>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -117,6 +120,12 @@ bool file_exists(std::string_view path) {
     return fs::is_regular_file(resolve_read(path), ec);
 }
 
+bool path_exists(std::string_view path) {
+    const std::string p = resolve_read(path);
+    std::error_code ec;
+    return !p.empty() && fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
 bool dir_exists(std::string_view path) {
     std::error_code ec;
     return fs::is_directory(resolve_read(path), ec);
@@ -137,21 +146,53 @@ bool delete_file(std::string_view path) {
     return fs::remove(p, ec);
 }
 
-bool read_file(std::string_view path, std::string& out) {
-    std::string p = resolve_read(path);
-    std::error_code ec;
-    if (p.empty() || !fs::is_regular_file(p, ec)) return false;
-    std::FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) return false;
+std::string size_text(size_t bytes) {
+    if (bytes >= (size_t(1) << 20) && bytes % (size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool read_regular_file(const std::string& path, std::string& out, size_t limit, std::string* why) {
+    auto refuse = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    // Non-blocking, so that a FIFO put where a file should be can't hold the game at its open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return refuse(errno == ENOENT ? "does not exist" : std::string("cannot be opened (") + std::strerror(errno) + ")");
+    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse("cannot be read");
+    if (S_ISDIR(st.st_mode)) return refuse("is a folder, not a file");
+    if (!S_ISREG(st.st_mode)) return refuse("is not a regular file (a device, FIFO or socket)");
+    if (st.st_size < 0 || uint64_t(st.st_size) > limit) return refuse("is larger than " + size_text(limit));
     std::string data;
-    char buf[16384];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) return false;
+    data.resize(size_t(st.st_size) + 1);  // one byte more tells a file that grew meanwhile
+    size_t got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (data.size() > limit) return refuse("is larger than " + size_text(limit));
+            data.resize(std::min(limit + 1, data.size() * 2));
+        }
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse(std::string("cannot be read (") + std::strerror(errno) + ")");
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    if (got > limit) return refuse("is larger than " + size_text(limit));
+    data.resize(got);
     out = std::move(data);
     return true;
+}
+
+bool read_file(std::string_view path, std::string& out, size_t limit, std::string* why) {
+    const std::string p = resolve_read(path);
+    if (p.empty()) {
+        if (why) *why = "lies outside the game's folders";
+        return false;
+    }
+    return read_regular_file(p, out, limit, why);
 }
 
 bool write_file_atomic(std::string_view path, std::string_view text) {
@@ -244,11 +285,12 @@ bool text_to_real(std::string_view s, double& out) {
 
 // --- text_reader ---
 
-bool text_reader::open(std::string_view path) {
-    std::string data;
-    bool ok = read_file(path, data);
+bool text_reader::open(std::string_view path, size_t limit) {
+    std::string data, why;
+    bool ok = read_file(path, data, limit, &why);
     open_text(data);
     open_ = ok;
+    why_ = ok ? "" : why;
     return ok;
 }
 
@@ -256,6 +298,7 @@ void text_reader::open_text(std::string_view text) {
     text_.assign(text);
     pos_ = 0;
     bad_number_ = false;
+    why_.clear();
     open_ = true;
     if (text_.size() >= 3 && text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
 }

@@ -30,11 +30,27 @@ bool write_allowed(std::string_view path);
 
 bool file_exists(std::string_view path);  // a regular file, found in either root
 bool dir_exists(std::string_view path);   // a folder, found in either root
+bool path_exists(std::string_view path);  // anything at all (a file, folder, device, link), in either root
 bool make_dirs(std::string_view path);    // creates the folder and its parents under the work dir
 bool delete_file(std::string_view path);  // removes a file under the work dir; false if none
 
+// What a read may take. Every file the game reads is opened only when it is a regular file (a
+// folder, device, FIFO or socket is refused, and opening never waits on one) of at most the
+// limit of its kind; the limit is checked on what is read too, so a file that grows meanwhile
+// is refused as well.
+inline constexpr size_t kNumberSaveLimit = size_t(4) << 10;    // the counters' files: a few numbers
+inline constexpr size_t kSettingsFileLimit = size_t(64) << 10;  // game_settings.txt
+inline constexpr size_t kSaveFileLimit = size_t(4) << 20;      // a flag file: one slot map, a demo's included
+inline constexpr size_t kDataFileLimit = size_t(16) << 20;     // the game's data: locale tables, descriptions
+inline constexpr size_t kScriptFileLimit = size_t(16) << 20;   // input and console scripts, standard input
+
+// Reads the whole file at exactly `path` (no roots); false and `out` untouched when it can't,
+// with a short reason in `why` ("is a folder", "is larger than 64 KiB", ...).
+bool read_regular_file(const std::string& path, std::string& out, size_t limit, std::string* why = nullptr);
 // Reads the whole file (found as for reading); false and `out` untouched when it can't.
-bool read_file(std::string_view path, std::string& out);
+bool read_file(std::string_view path, std::string& out, size_t limit = kDataFileLimit, std::string* why = nullptr);
+// "64 KiB", "16 MiB": a limit as the refusals name it.
+std::string size_text(size_t bytes);
 // Writes `text` under the work dir: missing folders are made, the bytes go to a temp file
 // beside the target, are flushed to disk and renamed over it, so a crash never leaves a
 // half-written file. False (and the old file intact) on any failure.
@@ -49,8 +65,9 @@ int remove_stale_temp_files(std::string_view folder, bool recursive);
 class text_reader {
 public:
     text_reader() = default;
-    explicit text_reader(std::string_view path) { open(path); }
-    bool open(std::string_view path);      // false when the file can't be read (reads then give eof)
+    explicit text_reader(std::string_view path, size_t limit = kDataFileLimit) { open(path, limit); }
+    // False when the file can't be read or is refused (reads then give eof); why() says which.
+    bool open(std::string_view path, size_t limit = kDataFileLimit);
     void open_text(std::string_view text); // reads from memory instead of a file
     bool is_open() const { return open_; }
 
@@ -65,6 +82,7 @@ public:
     // Skips past the next line break.
     void readln();
     bool bad_number() const { return bad_number_; }
+    const std::string& why() const { return why_; }
     void clear_bad_number() { bad_number_ = false; }
 
 private:
@@ -72,6 +90,7 @@ private:
     size_t pos_ = 0;
     bool open_ = false;
     bool bad_number_ = false;
+    std::string why_;
 };
 
 // Builds a text file in memory and commits it with write_file_atomic on close (or when

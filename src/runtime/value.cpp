@@ -26,6 +26,12 @@ std::string format_number(double d) {
     return s;
 }
 
+bool whole_int(double d, int& out) {
+    if (!(d >= -2147483648.0 && d <= 2147483647.0) || d != std::floor(d)) return false;
+    out = int(d);
+    return true;
+}
+
 std::string value::to_string() const { return is_string() ? str() : format_number(num()); }
 
 double value::to_number() const {

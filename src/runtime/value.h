@@ -41,6 +41,11 @@ private:
     std::variant<double, std::string> v_;
 };
 
+// `d` as an int when it is a whole number an int can hold; false, `out` untouched, otherwise
+// (NaN, infinities, fractions, 1e300, 2^32 + 1). The check is made on the double, so no value
+// read from a file reaches an out-of-range conversion.
+bool whole_int(double d, int& out);
+
 // How the runtime prints a real: integers without a fraction, others with up to two decimals.
 std::string format_number(double d);
 

@@ -3,9 +3,11 @@
 
 #include "support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
+#include "core/flag.h"
 #include "presentation/console_cmd.h"
 #include "runtime/api.h"
 #include "runtime/console_window.h"
@@ -284,6 +286,32 @@ TEST_F(ConsoleCmdTest, SelfReferringMacroDoesNotRunAway) {
     const Lines out = run("Console_ExecuteCmd m");
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.front(), "Command nesting too deep!");
+}
+
+// The depth limit bounds the stack, not the work: a macro that runs itself twice would make 2^32
+// calls, and a text that doubles on each turn would fill the memory. A line's budget stops both,
+// says so once, and the next line runs whole.
+TEST_F(ConsoleCmdTest, ALineThatRunsAwaySpendsItsBudgetAndIsToldOnce) {
+    const char* kStopped = "Line stopped: it ran out of its budget of 10000 commands and 16 MiB of text!";
+    ASSERT_EQ(Console_DefineMacro("twice", "ConsoleTest_Probe;Console_ExecuteCmd twice;Console_ExecuteCmd twice"), 1);
+    ASSERT_EQ(Console_DefineMacro("grow", R"(!Flag_Set 2 0 $"Flag_GetRaw 2";Console_ExecuteCmd grow)"), 1);
+    for (const char* line : {"Console_ExecuteCmd twice", "Flag_Set 2 0 \"a\";Console_ExecuteCmd grow"}) {
+        g_probe_calls = 0;
+        const Lines out = run(line);
+        EXPECT_EQ(std::count(out.begin(), out.end(), kStopped), 1) << line;
+        EXPECT_LT(g_probe_calls, 10000) << line;
+        EXPECT_EQ(run("echo 1;ConsoleTest_Probe 7"), (Lines{"1", "Return value: 1"})) << line;
+    }
+    EXPECT_LT(Flag_Get(2, 0).str().size(), size_t(64) << 20);
+    // Silent commands are stopped aloud: the budget is no diagnostic of the command's own.
+    const Lines quiet = run("!Console_ExecuteCmd twice");
+    EXPECT_EQ(std::count(quiet.begin(), quiet.end(), kStopped), 1);
+    // A long line of ordinary work is within it.
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += "!ConsoleTest_Probe;";
+    g_probe_calls = 0;
+    EXPECT_EQ(run(many + "echo 5"), (Lines{"5"}));
+    EXPECT_EQ(g_probe_calls, 2000);
 }
 
 TEST_F(ConsoleCmdTest, StepEchoesTypedLinesBeforeRunningThem) {

@@ -104,7 +104,7 @@ TEST_F(MenuTest, StatisticsShowNoNextLevelAtTheTopAndKillsOnlyWhenAny) {
     ASSERT_EQ(m->_menu, 3);
     EXPECT_NE(text_of(m->_inst_stat_1).find("{define `EXP_NEXT` `N/A`}"), std::string::npos);
     EXPECT_EQ(text_of(m->_inst_stat_1).find("KILLS"), std::string::npos);
-    EXPECT_NE(text_of(m->_inst_stat_0).find("{define `LV` 25}"), std::string::npos);
+    EXPECT_NE(text_of(m->_inst_stat_0).find("{define `LV` `25`}"), std::string::npos);
     press('X');
     press('X');
 
@@ -117,6 +117,21 @@ TEST_F(MenuTest, StatisticsShowNoNextLevelAtTheTopAndKillsOnlyWhenAny) {
     EXPECT_NE(text_of(m->_inst_stat_1).find("{define `KILLS` 3}"), std::string::npos);
     EXPECT_NE(text_of(m->_inst_stat_1).find("{define `EXP_NEXT` " + bw::format_number(Player_GetLvExp(2) - 5) + "}"),
               std::string::npos);
+}
+
+// The statistics page shows the saved values: markup in them is shown, never run, and a huge
+// number is shown short.
+TEST_F(MenuTest, SavedStatisticsAreShownPlainAndShort) {
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_LV, 1e308);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_GOLD, "&{end}");
+    ui_menu* m = open();
+    ASSERT_NE(m, nullptr);
+    press(bw::vk::down);
+    press('Z');
+    frames(5);
+    ASSERT_EQ(m->_menu, 3);
+    EXPECT_NE(text_of(m->_inst_stat_0).find("{define `LV` `1e+308`}"), std::string::npos);
+    EXPECT_NE(bw::rt().find(int(m->_inst_stat_0)), nullptr);
 }
 
 // The statistics of the fight's level, with a six-letter name and four-digit counters (three for kills), stay

@@ -53,6 +53,21 @@ TEST_F(SaveTest, SavePointFillsHpAndOpensTheScreenAtOnceWithoutText) {
     EXPECT_EQ(player->_moveable_save, 1);
 }
 
+// The summary's values are the save file's: markup in them is shown, never run, and a huge LV
+// is shown short.
+TEST_F(SaveTest, SavedSummaryValuesAreShownPlainAndShort) {
+    Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_NAME, "{script `Flag_Set` 2 0 8}");
+    Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_LV, 1e308);
+    ASSERT_EQ(Flag_Save(FLAG_TYPE_INFO), 1);
+    char_save* s = bw::instance_create<char_save>(100, 80);
+    s->on_user(0);
+    frames(5);
+    ui_save* u = bw::instance_first<ui_save>();
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(Flag_Get(FLAG_TYPE_TEMP, 0).num(), 0);
+    EXPECT_EQ(text_of(u->_inst_lv).substr(text_of(u->_inst_lv).find("LV")), "LV 1e+308");
+}
+
 TEST_F(SaveTest, WithTextTheScreenWaitsForTheDialog) {
     char_save* s = bw::instance_create<char_save>(100, 80);
     s->text = "The lamps still burn here.";

@@ -3,7 +3,9 @@
 // damaged and out-of-range saves, oversized names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -124,6 +126,44 @@ TEST_F(Saves, MarkupInASavedNameIsShownAsItsCharactersAndRunsNothing) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+// Every value of the slot summary reaches the start menu as plain text of a size it has room for:
+// markup in the LV slot runs nothing, huge numbers are short, a huge play time is no conversion.
+TEST_F(Saves, TheSummaryShowsEverySavedValueAsPlainTextThatFits) {
+    const fs::path target = outside / "pwned";
+    struct Case { bw::value lv, time; std::string lv_shown, time_shown; };
+    const Case cases[] = {
+        {bw::value("{script `Flag_Save` 0 `" + target.string() + "`}"), 754,
+         "LV{script`Flag_Save`0`" + target.string() + "`}", "12:34"},
+        {bw::value("&{clear}\\{sleep 9999}"), 59, "LV&{clear}\\{sleep9999}", "0:59"},
+        {1e308, 1e308, "LV1e+308", "999999:59"},
+        {-1e300, -1e308, "LV-1e+300", "0:00"},
+        {std::nan(""), std::nan(""), "LVnan", "0:00"},
+        {19, std::numeric_limits<double>::infinity(), "LV19", "999999:59"},
+    };
+    for (const Case& c : cases) {
+        Flag_Clear(FLAG_TYPE_INFO);
+        Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_NAME, "Moss");
+        Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_LV, c.lv);
+        Flag_Set(FLAG_TYPE_INFO, FLAG_INFO_TIME, c.time);
+        ASSERT_EQ(Flag_Save(FLAG_TYPE_INFO), 1);
+        Flag_Clear(FLAG_TYPE_INFO);
+        bw::rt().room_goto(bw::rt().room_find("room_menu"));
+        frames(2);
+        menu* m = bw::instance_first<menu>();
+        ASSERT_NE(m, nullptr);
+        text_typer* lv = bw::as<text_typer>(bw::rt().find(int(m->_inst_lv)));
+        text_typer* time = bw::as<text_typer>(bw::rt().find(int(m->_inst_time)));
+        ASSERT_NE(lv, nullptr);
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(shown(lv), no_spaces(c.lv_shown)) << c.lv_shown;
+        EXPECT_EQ(shown(time), c.time_shown) << c.time_shown;
+        EXPECT_EQ(m->_menu, MENU_SCREEN_FIRST);  // nothing froze or left the menu
+        bw::rt().room_goto(bw::rt().room_find("room_logo"));
+        frames(2);
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST_F(Saves, FlagFilesOutsideTheWorkFolderAreRefusedWithALineAndZero) {
     fs::create_symlink(outside, dir() / "link");
     put(outside / "secret", "{1:2}");
@@ -198,12 +238,24 @@ TEST_F(Saves, ADamagedSaveIsReadAsFarAsItGoesKeptAsideAndToldOnce) {
     EXPECT_EQ(slurp(dir() / "dravik.sav"), "7\n1\n");
     EXPECT_EQ(slurp(dir() / "dravik.sav.damaged"), "7\nxyz");
 
-    // A damaged flag file is kept aside too, and what was held stays.
-    put(dir() / "bramblewick_engine./flag/0/static", "{1:25,");
+    // A flag file cut short is read as far as it goes and kept aside too; what it no longer holds
+    // stays as it was.
+    const std::string cut = "{0:\"Moss\",1:25,3:7,13:\"unfinish";
+    put(dir() / "bramblewick_engine./flag/0/static", cut);
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_LV, 19);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_HP_MAX, 150);
+    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_GOLD, 40);
     EXPECT_EQ(Flag_Load(FLAG_TYPE_STATIC), 0);
-    EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_LV).num(), 19);
-    EXPECT_EQ(slurp(dir() / "bramblewick_engine./flag/0/static.damaged"), "{1:25,");
+    EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_NAME).str(), "Moss");
+    EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_LV).num(), 25);
+    EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_HP).num(), 7);
+    EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_HP_MAX).num(), 150);
+    EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_GOLD).num(), 40);
+    EXPECT_EQ(slurp(dir() / "bramblewick_engine./flag/0/static.damaged"), cut);
+    // Nothing whole at all leaves every value as it was.
+    put(dir() / "bramblewick_engine./flag/0/static", "{1:2");
+    EXPECT_EQ(Flag_Load(FLAG_TYPE_STATIC), 0);
+    EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_LV).num(), 25);
 }
 
 TEST_F(Saves, SavedValuesAreClampedToTheirRangesWhenRead) {

@@ -49,6 +49,10 @@ TEST(SettingsFile, RoundTripsAndRefusesDamagedTextWhole) {
     EXPECT_TRUE(ok) << why;
     EXPECT_EQ(parsed("", ok, why), GameSettings{});  // an empty file is all defaults
     EXPECT_TRUE(ok);
+    // A byte-order mark, as some editors write, is no part of the first setting.
+    EXPECT_EQ(parsed("\xEF\xBB\xBF" + Settings_Format(s), ok, why), s);
+    EXPECT_TRUE(ok) << why;
+    EXPECT_EQ(parsed("\xEF\xBB\xBFmusic = 30\n", ok, why).music, 30);
 
     // Each of these damages the file; nothing of it is taken, not even the good lines.
     const std::vector<std::string> damaged = {
@@ -67,6 +71,9 @@ TEST(SettingsFile, RoundTripsAndRefusesDamagedTextWhole) {
         "music = 30\nkey.confirm = 27\n",      // Escape is the quit key
         "music = 30\npad.confirm = 1\n",       // B is cancel's button
         "music = 30\npad.confirm = 0 1\n",     // one button per input
+        // Numbers are checked as doubles before any conversion: none of these reaches an int.
+        "scale = nan\n", "scale = inf\n", "scale = -inf\n", "scale = 1e300\n", "scale = 4294967297\n",
+        "music = -4294967296\n", "key.up = 1e300\n", "pad.up = nan\n", "speed = 1e-300\n",
     };
     for (const std::string& text : damaged) {
         EXPECT_EQ(parsed(text, ok, why), GameSettings{}) << text;

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Files that are not what they should be: a settings file or a save that is a folder, a FIFO or far too
+# large, and one that starts with a byte-order mark. Each is refused with one line on standard error
+# (nothing hangs, nothing aborts) and the defaults are used; a file refused for its size is kept aside.
+source "$(dirname "$0")/lib/common.sh"
+
+# Runs the game for three frames in work folder $1; its standard error lands in $tmp/err.
+run3() {
+    local rc=0
+    timeout 60 "$bin" --headless --frames 3 --workdir "$1" --trace "$tmp/t.json" 2>"$tmp/err" >/dev/null || rc=$?
+    [ "$rc" -eq 0 ] || fail "$2: exit $rc: $(head -3 "$tmp/err")"
+}
+gain() { head -1 "$tmp/t.json" | grep -o '"music_gain":[0-9.]*' | cut -d: -f2; }
+
+# The settings file as a folder, a FIFO (nobody writes it), and 256 MiB.
+mkdir -p "$tmp/folder/game_settings.txt"
+mkdir -p "$tmp/fifo" && mkfifo "$tmp/fifo/game_settings.txt"
+mkdir -p "$tmp/huge" && truncate -s 256M "$tmp/huge/game_settings.txt"
+for kind in folder fifo huge; do
+    run3 "$tmp/$kind" "settings as a $kind"
+    [ "$(grep -c 'game_settings.txt' "$tmp/err")" -eq 1 ] || fail "settings as a $kind: not one line: $(cat "$tmp/err")"
+    [ "$(gain)" = 1 ] || fail "settings as a $kind: not the defaults"
+done
+grep -q 'is larger than 64 KiB' "$tmp/err" || fail "the huge file's line names no limit: $(cat "$tmp/err")"
+[ "$(stat -c %s "$tmp/huge/game_settings.txt.damaged")" -eq $((256 << 20)) ] || fail "the huge settings file was not kept aside"
+[ -p "$tmp/fifo/game_settings.txt" ] || fail "the FIFO was replaced"
+
+# A byte-order mark is skipped: the file is read, not called damaged.
+mkdir -p "$tmp/bom" && printf '\xEF\xBB\xBFmusic = 30\r\nsound = 40\r\n' > "$tmp/bom/game_settings.txt"
+run3 "$tmp/bom" "settings with a byte-order mark"
+[ ! -s "$tmp/err" ] || fail "a settings file with a byte-order mark was refused: $(cat "$tmp/err")"
+[ "$(gain)" = 0.3 ] || fail "the byte-order-marked settings were not used: $(head -1 "$tmp/t.json")"
+
+# The counters' save as a folder, a FIFO and a file far too large: one line each, play goes on.
+mkdir -p "$tmp/sfolder/dravik.sav"
+mkdir -p "$tmp/sfifo" && mkfifo "$tmp/sfifo/dravik.sav"
+mkdir -p "$tmp/shuge" && truncate -s 64M "$tmp/shuge/dravik.sav"
+for kind in sfolder sfifo shuge; do
+    run3 "$tmp/$kind" "dravik.sav as a $kind"
+    [ "$(grep -c 'dravik.sav' "$tmp/err")" -eq 1 ] || fail "dravik.sav as a $kind: not one line: $(cat "$tmp/err")"
+    grep -q '"room":"room_logo"' "$tmp/t.json" || fail "dravik.sav as a $kind: the title did not open"
+done
+[ -f "$tmp/shuge/dravik.sav.damaged" ] || fail "the huge save was not kept aside"
+exit 0
