@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,8 @@
 #include "platform/audio_device.h"
 
 TEST(AudioDevice, HoldAndResumeFadeInsteadOfCutting) {
-    const std::string out = testing::TempDir() + "bw_audio_hold.raw";
+    // Named by process: the suite may run this case twice at once (alone and in the shuffled run).
+    const std::string out = testing::TempDir() + "bw_audio_hold_" + std::to_string(::getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     bw::platform::AudioDevice dev;
