@@ -149,9 +149,10 @@ int Mixer::play_effect(int id, int priority, bool loop) {
     if (idx < 0) return -1;
     Voice* oldest = nullptr;
     int copies = 0;
+    const int64_t young = int64_t(std::llround(kRetriggerMs * kSampleRate / 1000.0));
     for (auto& v : voices_) {
         if (v.sound != idx || v.ended || v.releasing) continue;
-        if (v.started == elapsed_ && v.loop == loop) {
+        if (elapsed_ - v.started < young && v.loop == loop) {
             v.priority = std::max(v.priority, priority);
             return v.handle;
         }
@@ -159,7 +160,12 @@ int Mixer::play_effect(int id, int priority, bool loop) {
         ++copies;
     }
     if (copies >= kMaxCopies) release(*oldest, kStopFadeMs);
-    return play(id, priority, loop);
+    bool repeat = false;
+    const int64_t recent = int64_t(std::llround(kRepeatMs * kSampleRate / 1000.0));
+    for (const auto& v : voices_) repeat = repeat || (v.sound == idx && !v.ended && elapsed_ - v.started < recent);
+    const int h = play(id, priority, loop);
+    if (repeat && h >= 0) voice(h)->gain.start(kRepeatGain, 0);
+    return h;
 }
 
 void Mixer::stop(int target) {

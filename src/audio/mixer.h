@@ -35,6 +35,9 @@ public:
     virtual int channels() const = 0;
     virtual int64_t frames() const = 0;
     virtual std::unique_ptr<StreamReader> open() const = 0;
+    // Integrated loudness (LUFS) of the whole sound, and how far its own text moves it.
+    virtual double loudness() const = 0;
+    virtual double level_db() const { return 0; }
 };
 
 struct Sound {
@@ -90,10 +93,15 @@ public:
     // voice is busy with higher priority. At the voice limit the lowest-priority instance
     // (the oldest among equals) gives way if its priority is not above the new one's.
     int play(int sound, int priority = 0, bool loop = false);
-    // A sound effect as the game starts one: a second start of the same sound within one frame
-    // (no mixer time has passed) is the same voice, and a sound keeps at most kMaxCopies live
-    // copies (the oldest fades out to make room).
+    // A sound effect as the game starts one: a second start of the same sound within one frame,
+    // or while its newest copy is younger than kRetriggerMs, is that same voice (contact that
+    // repeats every frame would otherwise be a buzz of attacks), and a sound keeps at most
+    // kMaxCopies live copies (the oldest fades out to make room).
     static constexpr int kMaxCopies = 3;
+    static constexpr double kRetriggerMs = 80.0;
+    // A copy started while another is still young (a hit that follows a hit) is played softer,
+    // so a run of hits is felt as one blow and a flutter, not as a wall of attacks.
+    static constexpr double kRepeatMs = 300.0, kRepeatGain = 0.4;
     int play_effect(int sound, int priority = 0, bool loop = false);
     // Stopping fades the voice out over kStopFadeMs, so nothing ends with a click; it counts
     // as stopped at once for every query.

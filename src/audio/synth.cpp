@@ -1,5 +1,6 @@
 #include "audio/synth.h"
 
+#include "audio/loudness.h"
 #include "audio/wav.h"
 #include "base/threads.h"
 
@@ -63,6 +64,7 @@ struct Layer {
 
 struct Song {
     double tempo = 120, gain = 1;
+    double level_db = 0;  // loudness away from the sound's target
     double echo_ms = 0, echo_fb = 0, echo_mix = 0;
     bool loop = false;
     double beats = -1;
@@ -377,6 +379,7 @@ private:
         // Whole-sound keys.
         if (key == "tempo") return num(10, 1000, song_.tempo);
         if (key == "gain") return num(0, 8, song_.gain);
+        if (key == "level") return num(-40, 20, song_.level_db);
         if (key == "beats") return num(0.25, 4096, song_.beats);
         if (key == "seed") {
             double s = 0;
@@ -816,6 +819,7 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
 
     Sound s;
     s.name = name;
+    s.level = db_to_gain(song.level_db);
     s.channels = stereo ? 2 : 1;
     if (!stereo) {
         s.samples = std::move(left);
@@ -1032,6 +1036,7 @@ struct Prep {
     float scale = 1.0f;
     bool scaled = false;
     std::vector<float> tail;
+    double loudness = LoudnessMeter::kSilent;  // integrated, of the finished samples
 };
 
 uint64_t text_hash(std::string_view text) {
@@ -1061,6 +1066,8 @@ public:
     std::unique_ptr<StreamReader> open() const override {
         return std::make_unique<ScoreReader>(shared_from_this());
     }
+    double loudness() const override { return prep.loudness; }
+    double level_db() const override { return plan.song.level_db; }
 
     // One pass over the whole piece, a block at a time.
     void prepare() {
@@ -1100,6 +1107,16 @@ public:
             for (int c = 0; c < ch; ++c) gained(wrap(int64_t(j), c, head[j * size_t(ch) + size_t(c)]));
         prep.scaled = peak > 0.97f;
         prep.scale = prep.scaled ? 0.97f / peak : 1.0f;
+        // The loudness of what plays, read as a voice reads it.
+        LoudnessMeter meter;
+        auto reader = open();
+        std::vector<float> buf(size_t(kBlock) * size_t(ch));
+        for (int64_t at = 0; at < frames(); at += kBlock) {
+            const int m = int(std::min<int64_t>(kBlock, frames() - at));
+            reader->read(at, m, buf.data());
+            meter.add(buf.data(), m, ch);
+        }
+        prep.loudness = meter.integrated();
     }
 
     // The loop's sample j: what plays there plus every later pass of the tail, in that order.
@@ -1122,10 +1139,12 @@ public:
         uint64_t h = 0;
         uint32_t scale_bits = 0, scaled = 0;
         int64_t count = 0;
-        if (!in.read(magic, 8) || std::memcmp(magic, "BWPREP1\n", 8) != 0) return false;
+        double loud = 0;
+        if (!in.read(magic, 8) || std::memcmp(magic, "BWPREP2\n", 8) != 0) return false;
         in.read(reinterpret_cast<char*>(&h), 8);
         in.read(reinterpret_cast<char*>(&scale_bits), 4);
         in.read(reinterpret_cast<char*>(&scaled), 4);
+        in.read(reinterpret_cast<char*>(&loud), 8);
         in.read(reinterpret_cast<char*>(&count), 8);
         const int64_t want = plan.loop_len > 0 ? std::max<int64_t>(0, plan.unwrapped - plan.loop_len) * channels() : 0;
         if (!in || h != hash || count != want) return false;
@@ -1133,6 +1152,7 @@ public:
         if (!in.read(reinterpret_cast<char*>(prep.tail.data()), std::streamsize(count * 4))) return false;
         std::memcpy(&prep.scale, &scale_bits, 4);
         prep.scaled = scaled != 0;
+        prep.loudness = loud;
         return true;
     }
 
@@ -1144,10 +1164,11 @@ public:
             uint32_t scale_bits = 0, scaled = prep.scaled;
             std::memcpy(&scale_bits, &prep.scale, 4);
             int64_t count = int64_t(prep.tail.size());
-            out.write("BWPREP1\n", 8);
+            out.write("BWPREP2\n", 8);
             out.write(reinterpret_cast<const char*>(&hash), 8);
             out.write(reinterpret_cast<const char*>(&scale_bits), 4);
             out.write(reinterpret_cast<const char*>(&scaled), 4);
+            out.write(reinterpret_cast<const char*>(&prep.loudness), 8);
             out.write(reinterpret_cast<const char*>(&count), 8);
             out.write(reinterpret_cast<const char*>(prep.tail.data()), std::streamsize(count * 4));
             if (!out) return false;
@@ -1205,6 +1226,20 @@ bool write_score_prep(std::string_view text, const std::string& source, const st
     return s->save_prep(prep_file, text_hash(text));
 }
 
+double loudness_of(const Sound& s) {
+    if (s.stream) return s.stream->loudness();
+    LoudnessMeter m;
+    m.add(s.samples.data(), s.frames(), s.channels);
+    return m.max_momentary();
+}
+
+void set_level(Sound& s) {
+    const double loud = loudness_of(s);
+    const double trim = s.stream ? s.stream->level_db() : gain_to_db(s.level);
+    if (loud <= LoudnessMeter::kSilent) return;
+    s.level = db_to_gain((s.music ? kMusicLoudness : kEffectLoudness) + trim - loud);
+}
+
 std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixer) {
     namespace fs = std::filesystem;
     std::vector<std::string> warnings;
@@ -1245,6 +1280,7 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
                 jobs[i].sound = synthesize(ss.str(), name, source, jobs[i].warnings);
             }
             jobs[i].sound.music = files[i].extension() == ".mus";
+            set_level(jobs[i].sound);
         }
     };
     unsigned n = bw::kHaveThreads ? std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size())) : 1;

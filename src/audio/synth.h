@@ -18,6 +18,7 @@
 //   beats = N             length in beats (default: the longest layer); a sound that does not
 //                         loop lasts at least this long (silence pads it, tails still ring on)
 //   seed = N              noise seed (default 1); same text always renders the same samples
+//   level = DB            loudness away from the sound's target (below), e.g. -4 for a quiet blip
 // An instrument key placed before any section opens an unnamed first layer.
 //
 // Layer keys (the instrument, then what it plays):
@@ -61,6 +62,15 @@
 #include "audio/mixer.h"
 
 namespace bw::audio {
+
+// The loudness the bank sets every sound to, on its bus (the mixer's bus gains come on top):
+// music by its integrated loudness, an effect by its loudest 400 ms, each moved by its `level`.
+// With both buses at -6 dB the music is heard at -18 LUFS and an effect at most at -20.
+constexpr double kMusicLoudness = -12.0, kEffectLoudness = -14.0;
+
+// The level (Sound::level) that sets a sound at its target; a silent sound keeps level 1.
+void set_level(Sound& s);
+double loudness_of(const Sound& s);  // LUFS as set_level measures it, before the level
 
 // Renders one recipe or score. `source` names the file in warnings. Never throws; an empty or
 // useless text yields a short silent sound.

@@ -336,11 +336,13 @@ TEST(MixerMix, StartsInOneFrameAreOneVoiceAndCopiesAreCapped) {
     EXPECT_EQ(m.play_effect(s), h);  // the same frame: the same voice
     EXPECT_EQ(m.voice_count(), 1);
     EXPECT_FLOAT_EQ(left(m, 800)[10], 0.25f);
-    // A start every frame: never more than the cap, the oldest gives way.
+    EXPECT_EQ(m.play_effect(s), h);  // a frame later: contact repeating every frame, still one hit
+    // A start every 100 ms: never more than the cap, the oldest gives way.
     std::vector<int> started = {h};
     for (int k = 0; k < 6; ++k) {
+        left(m, 4800);
         started.push_back(m.play_effect(s));
-        left(m, 800);
+        EXPECT_NE(started.back(), started[started.size() - 2]);
         EXPECT_LE(m.voice_count(), Mixer::kMaxCopies);
     }
     EXPECT_FALSE(m.is_playing(started[0]));

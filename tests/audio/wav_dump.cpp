@@ -9,6 +9,10 @@
 //   bw_wav_dump --measure FILE.wav [FROM_S TO_S]   a 16-bit WAV (e.g. an --audio capture):
 //                                      integrated and loudest 400 ms loudness (LUFS), peak, and
 //                                      how many samples sit at full scale
+//   bw_wav_dump --compare MIX.wav MUSIC.wav   two captures of one run, the second with effects
+//                                      off: how far the mix's 400 ms loudness rises above the
+//                                      music's alone (where the music is within 10 LU of its mean
+//                                      level), at most and at the 99th and 95th percentile
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -103,10 +107,47 @@ int heard(char** argv) {
     return out.close() ? 0 : 1;
 }
 
+int compare(char** argv) {
+    std::vector<double> lm[2];
+    for (int k = 0; k < 2; ++k) {
+        std::vector<float> s;
+        int ch = 0;
+        if (!read_wav(argv[2 + k], s, ch)) {
+            std::fprintf(stderr, "%s: not a 16-bit PCM WAV\n", argv[2 + k]);
+            return 1;
+        }
+        LoudnessMeter m;
+        m.add(s.data(), int64_t(s.size()) / ch, ch);
+        lm[k] = m.momentary();
+    }
+    // Blocks where the music plays near its own level: a fade to silence has no music to be
+    // set against.
+    double sum = 0;
+    int n = 0;
+    for (double l : lm[1])
+        if (l > -70) sum += l, ++n;
+    const double floor = n ? sum / n - 10 : 0;
+    std::vector<double> rise;
+    double worst = -99;
+    size_t at = 0;
+    for (size_t i = 0; i < std::min(lm[0].size(), lm[1].size()); ++i) {
+        if (lm[1][i] < floor) continue;
+        rise.push_back(lm[0][i] - lm[1][i]);
+        if (rise.back() > worst) worst = rise.back(), at = i;
+    }
+    if (rise.empty()) return std::printf("no music in %s\n", argv[3]), 1;
+    std::sort(rise.begin(), rise.end());
+    auto pct = [&](double p) { return rise[std::min(rise.size() - 1, size_t(p * double(rise.size())))]; };
+    std::printf("above the music: max %.2f LU (at %.1f s)  p99 %.2f LU  p95 %.2f LU  over %zu blocks\n", worst,
+                double(at) / 10.0, pct(0.99), pct(0.95), rise.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--heard") == 0) return heard(argv);
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) return compare(argv);
     if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0 && (argc == 3 || argc == 5)) return measure(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s SOURCE_DIR OUT_DIR | FILE OUT.wav | --heard SOURCE_DIR NAME OUT.wav | --measure FILE.wav [FROM_S TO_S]\n", argv[0]);
