@@ -172,6 +172,7 @@ void battle_turn_6::at_frame(int frame) {
         depth = -400;
         break;
     case 940:
+        TextTyper_StopAll();
         bw::with_each<text_single>([](text_single* g) { tween(g, "alpha_text", 1, 0, 60); });
         break;
     case 1040:

@@ -9,10 +9,11 @@
 
 #include "presentation/closed_captions.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
 #include "runtime/files.h"
 
-const char* const kSaveNoticeWriteFailed = "Saving failed: the work&folder can't be written.";
-const char* const kSaveNoticeDamaged = "A damaged save was read;&a copy is kept beside it.";
+const char* const kSaveNoticeWriteFailed = "caption.save.failed";
+const char* const kSaveNoticeDamaged = "caption.save.damaged";
 
 namespace {
 
@@ -23,8 +24,8 @@ std::set<std::string>& reported() {
 bool g_told_write = false, g_told_damaged = false;
 
 // A caption once a run; retried while no captions object is there to show it.
-void tell_once(bool& told, const char* text) {
-    if (!told) told = CC_Add(text, 300) != 0;
+void tell_once(bool& told, const char* key) {
+    if (!told) told = CC_Add(Lang_GetString(key), 300) != 0;
 }
 
 void stderr_once(const std::string& key, const std::string& line) {

@@ -27,7 +27,7 @@ void Save_ReportRefused(const std::string& path, const std::string& why);
 // A save that could not be written: one line on the console, the first time for a path on
 // standard error, the first time in a run as a caption.
 void Save_ReportWriteFailed(const std::string& path);
-// The caption texts, and forgetting what was already said (tests).
+// The string keys of the captions, and forgetting what was already said (tests).
 extern const char* const kSaveNoticeWriteFailed;
 extern const char* const kSaveNoticeDamaged;
 void Save_ResetNotices();

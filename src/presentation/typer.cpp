@@ -302,6 +302,15 @@ void text_typer::insert_text(const std::string& s) {
     text.insert(p, s);
 }
 
+void text_typer::stop() {
+    if (has_text()) text.resize(size_t(_char_proc) - 1);
+    _paused = _sleep = _char_frame_remain = _skipping = 0;
+    _choice = -1;
+}
+
+void TextTyper_StopAll() {
+    bw::with_each<text_typer>([](text_typer* t) { t->stop(); });
+}
 
 void text_typer::place_char() {
     const TyperFontGroup g = TyperFonts_Group(int(_font));

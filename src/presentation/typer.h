@@ -77,6 +77,9 @@ public:
 
     // Inserts markup right after the position being read.
     void insert_text(const std::string& s);
+    // Ends the typing: what is not typed yet is dropped, a pause, sleep or choice is let go; the
+    // glyphs typed so far stay until cleared or destroyed.
+    void stop();
 
 private:
     void typing();
@@ -94,6 +97,10 @@ private:
     applied_overrides overrides_applied_;
     size_t overrides_done_ = 0;
 };
+
+// Stops every typer (text_typer::stop). Whatever fades or removes typed glyphs calls it first, so
+// that no glyph typed later escapes the fade, however long a language's text runs.
+void TextTyper_StopAll();
 
 // `s` as markup that shows exactly its characters: for names and anything else a player or a
 // save file supplied, which must never run as typer commands.

@@ -215,14 +215,14 @@ TEST_F(Saves, AFolderThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Could not write \"draviknd.sav\""), std::string::npos) << err;
     EXPECT_NE(err.find("Could not write \"dravik.sav\""), std::string::npos) << err;
-    EXPECT_EQ(captions_with(kSaveNoticeWriteFailed), 1);
+    EXPECT_EQ(captions_with(Lang_GetString(kSaveNoticeWriteFailed)), 1);
     EXPECT_TRUE(logged_part("Could not write \"./bramblewick_engine./flag/0/static\""));
     // The game goes on: the title's panel still changes the setting in memory.
     restart();
     bw::Instance* title = bw::instance_first<logo>();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(bw::rt().room_def(bw::rt().room())->name, "room_logo");
-    EXPECT_EQ(captions_with(kSaveNoticeWriteFailed), 0);  // once a run, not at every failure
+    EXPECT_EQ(captions_with(Lang_GetString(kSaveNoticeWriteFailed)), 0);  // once a run, not at every failure
 }
 
 TEST_F(Saves, ADamagedSaveIsReadAsFarAsItGoesKeptAsideAndToldOnce) {
@@ -231,7 +231,7 @@ TEST_F(Saves, ADamagedSaveIsReadAsFarAsItGoesKeptAsideAndToldOnce) {
     EXPECT_EQ(die, 7);
     EXPECT_EQ(f2, 0);
     EXPECT_EQ(slurp(dir() / "dravik.sav.damaged"), "7\nxyz");
-    EXPECT_EQ(captions_with(kSaveNoticeDamaged), 1);
+    EXPECT_EQ(captions_with(Lang_GetString(kSaveNoticeDamaged)), 1);
     // The restart key rewrites the counters: the readable 7 survives.
     press(113);
     frames(2);

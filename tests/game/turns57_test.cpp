@@ -158,6 +158,27 @@ TEST_F(Turns57Test, Turn6SystemMessageIsAFreeTyperAndTheTimelineRunsOn) {
     EXPECT_EQ(t->time, 530);
 }
 
+// A message still typing when frame 940 fades the glyphs stops there: nothing typed after the fade
+// stays on screen (a language's longer text once left its last letters up for minutes).
+TEST_F(Turns57Test, Turn6FadeEndsTheSystemMessageStillTyping) {
+    battle_turn_6* t = at<battle_turn_6>(510);
+    frame();
+    text_typer* typer = nullptr;
+    bw::with_each<text_typer>([&](text_typer* y) {
+        if (y->x == 390 && y->y == 120) typer = y;
+    });
+    ASSERT_NE(typer, nullptr);
+    typer->text = "{font 6}{speed 3}{voice -1}" + std::string(200, 'A');  // far longer than 430 frames
+    const int typer_id = typer->id;
+    while (t->time < 1039) frame();
+    ASSERT_NE(bw::rt().find(typer_id), nullptr) << "the typer itself stays";
+    EXPECT_FALSE(typer->has_text());
+    frame();  // 1040 removes the faded glyphs
+    int left = 0;
+    bw::with_each<text_single>([&](text_single*) { ++left; });
+    EXPECT_EQ(left, 0) << "every glyph faded by 1000 and removed at 1040";
+}
+
 TEST_F(Turns57Test, Turn6EyeAndPanelsGoAtTheEndAndTheFloorRises) {
     battle_turn_6* t = at<battle_turn_6>(30);
     frame();
