@@ -386,6 +386,9 @@ int main(int argc, char** argv) {
         } else if (o.headless || !audio.is_open()) rt.mixer().advance(800);
         else {
             audio.resume();
+            // The device plays in real time while frames come at the game speed: music that
+            // follows the frames plays at their pace.
+            rt.mixer().set_pace(Settings_FrameRate() / 60.0);
             audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
         }
 

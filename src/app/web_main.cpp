@@ -146,6 +146,7 @@ void feed_sound(bw::Runtime& rt) {
         return;
     }
     if (missing == 0) return;
+    rt.mixer().set_pace(Settings_FrameRate() / 60.0);  // music that follows the frames keeps their pace
     g.sound.assign(size_t(missing) * 2, 0.0f);
     rt.mixer().render(g.sound.data(), missing);
     EM_ASM({ Module.bwAudioPush($0, $1); }, g.sound.data(), missing);

@@ -136,8 +136,10 @@ int Mixer::play(int id, int priority, bool loop) {
     v.priority = priority;
     v.loop = loop;
     if (const Sound& s = sounds_[idx]; s.stream) {
-        v.reader = s.stream->open();
-        v.reader->read(0, 1, v.first);
+        if (!s.music || pace_ == 1.0 || !repace(v, pace_)) {
+            v.reader = s.stream->open();
+            v.reader->read(0, 1, v.first);
+        }
     }
     const int handle = v.handle;
     voices_.push_back(std::move(v));
@@ -166,6 +168,45 @@ int Mixer::play_effect(int id, int priority, bool loop) {
     const int h = play(id, priority, loop);
     if (repeat && h >= 0) voice(h)->gain.start(kRepeatGain, 0);
     return h;
+}
+
+int64_t Mixer::frames_of(const Voice& v) const {
+    return v.paced ? v.paced->frames() : sounds_[size_t(v.sound)].frames();
+}
+
+// Points the voice at the piece rendered at `pace`, at the same place in the piece.
+bool Mixer::repace(Voice& v, double pace) {
+    const Sound& s = sounds_[size_t(v.sound)];
+    if (!s.stream) return false;
+    auto src = s.stream->at_pace(pace);
+    if (!src) return false;
+    const double seconds = double(v.pos) * kInvOne / kSampleRate * v.pace;
+    v.paced = src.get() == s.stream.get() ? nullptr : src;
+    v.pace = pace;
+    v.reader = src->open();
+    v.reader->read(0, 1, v.first);
+    v.window.clear();
+    v.window_at = v.window_len = 0;
+    v.pos = int64_t(std::llround(seconds / pace * kSampleRate * double(kOne)));
+    if (v.pos >= length_fp(v)) v.ended = true;
+    return true;
+}
+
+void Mixer::set_pace(double pace) {
+    if (!(pace > 0) || pace == pace_) return;
+    pace_ = pace;
+    std::vector<Voice> fading;
+    for (auto& v : voices_) {
+        if (v.ended || v.releasing || !sounds_[size_t(v.sound)].music || v.pace == pace) continue;
+        Voice old = v;  // the old pace fades out as the new one fades in
+        if (!repace(v, pace)) continue;
+        old.handle = 0;
+        release(old, kPaceFadeMs);
+        fading.push_back(std::move(old));
+        v.fade = Ramp{0, 0, 0, 0};
+        v.fade.start(1.0, kPaceFadeMs);
+    }
+    for (auto& f : fading) voices_.push_back(std::move(f));
 }
 
 void Mixer::stop(int target) {
@@ -242,14 +283,14 @@ double Mixer::get_pitch(int target) const {
 double Mixer::get_position(int target) const {
     const Voice* found = nullptr;
     const_cast<Mixer*>(this)->each_target(target, [&](Voice& v) { found = &v; });
-    return found ? double(found->pos) * kInvOne / kSampleRate : 0.0;
+    return found ? double(found->pos) * kInvOne / kSampleRate * found->pace : 0.0;
 }
 
 void Mixer::set_position(int target, double seconds) {
     if (!(seconds >= 0)) seconds = 0;
     each_target(target, [&](Voice& v) {
         int64_t len = length_fp(v);
-        double fp = seconds * kSampleRate * double(kOne);
+        double fp = seconds / v.pace * kSampleRate * double(kOne);
         // Beyond the range of the fixed-point position counts as past the end.
         int64_t pos = fp >= 9.0e18 ? INT64_MAX : int64_t(std::llround(fp));
         if (pos >= len) {
@@ -273,7 +314,7 @@ int64_t Mixer::step_of(const Voice& v) const {
     return int64_t(std::llround(p * double(kOne)));
 }
 
-int64_t Mixer::length_fp(const Voice& v) const { return sounds_[v.sound].frames() * kOne; }
+int64_t Mixer::length_fp(const Voice& v) const { return frames_of(v) * kOne; }
 
 void Mixer::finish_block(int frames) {
     for (auto& v : voices_) {
@@ -289,7 +330,7 @@ void Mixer::finish_block(int frames) {
 const float* Mixer::stream_frame(Voice& v, const Sound& s, int64_t idx) {
     constexpr int64_t kBlock = 1024;
     if (idx < v.window_at || idx >= v.window_at + v.window_len) {
-        const int64_t n = std::min(kBlock, s.frames() - idx);
+        const int64_t n = std::min(kBlock, frames_of(v) - idx);
         v.window.resize(size_t(n * s.channels));
         v.reader->read(idx, int(n), v.window.data());
         v.window_at = idx;
@@ -306,7 +347,7 @@ void Mixer::render(float* out, int frames) {
         const Sound& s = sounds_[v.sound];
         float* bus = bus_buf_[s.music ? kMusicBus : kEffectsBus].data();
         const Ramp& ag = assets_[v.sound].gain;
-        const int64_t n = s.frames(), len = n * kOne, step = step_of(v);
+        const int64_t n = frames_of(v), len = n * kOne, step = step_of(v);
         const float* d = s.samples.data();
         const bool stereo = s.channels == 2;
         const bool flat = !v.gain.running() && !v.fade.running() && (v.releasing || !ag.running());

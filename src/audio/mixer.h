@@ -38,6 +38,9 @@ public:
     // Integrated loudness (LUFS) of the whole sound, and how far its own text moves it.
     virtual double loudness() const = 0;
     virtual double level_db() const { return 0; }
+    // The same sound played `pace` times as fast at the same pitch (a score rendered at another
+    // tempo), or null when the sound cannot be.
+    virtual std::shared_ptr<const StreamSource> at_pace(double) const { return nullptr; }
 };
 
 struct Sound {
@@ -154,6 +157,14 @@ public:
     void set_sound_gain(double g) { sound_ = g < 0 ? 0 : g; }
     double sound_gain() const { return sound_; }
 
+    // Game time per second of sound: below 1 when the game runs slower than 60 frames a second
+    // in real time. Music that follows a timeline (a one-shot score) then plays at that pace,
+    // at its own pitch, so the track stays in step with the frames; its positions stay in the
+    // piece's own seconds. A change crossfades over kPaceFadeMs. Headless runs keep 1.
+    static constexpr double kPaceFadeMs = 12.0;
+    void set_pace(double pace);
+    double pace() const { return pace_; }
+
     int voice_count() const { return live_voices(); }  // voices still fading out not counted
     int max_voices() const { return max_voices_; }
     std::vector<int> handles() const;
@@ -183,12 +194,17 @@ private:
         int64_t window_at = 0, window_len = 0;
         float first[2] = {0, 0};  // frame 0, which a looping voice interpolates towards at its end
         int64_t started = 0;      // mixer time of the start
+        // Music at another pace reads the piece rendered at that pace (pos counts its frames).
+        std::shared_ptr<const StreamSource> paced;
+        double pace = 1.0;
         // A stopped voice fades out on its own: the sound's gain is taken as it stood.
         bool releasing = false;
         double held_asset_gain = 1.0;
         Ramp fade;
     };
     void release(Voice& v, double ms);
+    bool repace(Voice& v, double pace);
+    int64_t frames_of(const Voice& v) const;
     void limit(double& l, double& r);
     static double soft_clip(double x);
     // Per-sample recovery of the limiter's gain: a time constant of about 80 ms.
@@ -216,6 +232,7 @@ private:
     double music_ = 1.0, sound_ = 1.0;
     double bus_[2] = {kDefaultBusGain[0], kDefaultBusGain[1]};
     double limit_gain_ = 1.0;
+    double pace_ = 1.0;
     std::vector<float> bus_buf_[2];
     int64_t elapsed_ = 0;
 };

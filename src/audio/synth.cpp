@@ -634,12 +634,15 @@ struct Plan {
     int64_t out_frames = 0;
 };
 
-Plan make_plan(std::string_view text, const std::string& source, std::vector<std::string>& warnings) {
+// `pace` plays the piece that much faster (below 1: slower) at the same pitch: the notes and the
+// layers' delays move, every envelope, slide and echo keeps its time.
+Plan make_plan(std::string_view text, const std::string& source, std::vector<std::string>& warnings,
+               double pace = 1.0) {
     Plan P;
     Parser parser(source, warnings);
     P.song = parser.parse(text);
     const Song& song = P.song;
-    const double spb = 60.0 / song.tempo * kSr;  // frames per beat
+    const double spb = 60.0 / (song.tempo * pace) * kSr;  // frames per beat
     const double ms = kSr / 1000.0;
     for (const auto& L : song.layers) P.stereo = P.stereo || L.ins.pan != 0;
 
@@ -673,7 +676,7 @@ Plan make_plan(std::string_view text, const std::string& source, std::vector<std
         const Instrument* kit[kDrumCount][2] = {};
         double freqs[kDrumCount][2] = {};
         int parts[kDrumCount] = {};
-        const int64_t off = int64_t(std::llround(L.ins.delay * ms));
+        const int64_t off = int64_t(std::llround(L.ins.delay * ms / pace));
         const uint32_t seed = mix_seed(song.seed, uint32_t(li));
         auto add = [&](int64_t at, const Instrument& ins, double freq, double vel, int64_t hold, uint32_t s) {
             NoteState n(ins, freq, vel, hold, s);
@@ -1060,7 +1063,8 @@ private:
 
 class ScoreStream : public StreamSource, public std::enable_shared_from_this<ScoreStream> {
 public:
-    explicit ScoreStream(Plan p) : plan(std::move(p)) {}
+    ScoreStream(Plan p, std::string_view text, std::string source)
+        : plan(std::move(p)), text_(text), source_(std::move(source)) {}
     int channels() const override { return plan.stereo ? 2 : 1; }
     int64_t frames() const override { return plan.out_frames; }
     std::unique_ptr<StreamReader> open() const override {
@@ -1068,6 +1072,22 @@ public:
     }
     double loudness() const override { return prep.loudness; }
     double level_db() const override { return plan.song.level_db; }
+
+    // The same piece at another pace; kept, as a player keeps to one game speed. A loop has no
+    // timeline to keep step with and its wrapped tail belongs to its own pace: it has none.
+    std::shared_ptr<const StreamSource> at_pace(double pace) const override {
+        if (plan.loop_len > 0 || !(pace > 0)) return nullptr;
+        if (pace == 1.0) return shared_from_this();
+        const int64_t key = std::llround(pace * 1000);
+        if (auto it = paced_.find(key); it != paced_.end()) return it->second;
+        std::vector<std::string> ignored;  // the same text warned once already
+        auto s = std::make_shared<ScoreStream>(make_plan(text_, source_, ignored, double(key) / 1000), text_, source_);
+        s->prep.scale = prep.scale;  // the same notes, so the same peak and loudness
+        s->prep.scaled = prep.scaled;
+        s->prep.loudness = prep.loudness;
+        paced_[key] = s;
+        return s;
+    }
 
     // One pass over the whole piece, a block at a time.
     void prepare() {
@@ -1181,6 +1201,10 @@ public:
 
     Plan plan;
     Prep prep;
+
+private:
+    std::string text_, source_;
+    mutable std::map<int64_t, std::shared_ptr<const StreamSource>> paced_;  // by pace x 1000
 };
 
 ScoreReader::ScoreReader(std::shared_ptr<const ScoreStream> s) : s_(std::move(s)), cur_(s_->plan) {
@@ -1206,7 +1230,7 @@ void ScoreReader::read(int64_t pos, int n, float* out) {
 
 std::shared_ptr<ScoreStream> make_stream(std::string_view text, const std::string& source,
                                          std::vector<std::string>& warnings) {
-    return std::make_shared<ScoreStream>(make_plan(text, source, warnings));
+    return std::make_shared<ScoreStream>(make_plan(text, source, warnings), text, source);
 }
 
 } // namespace
