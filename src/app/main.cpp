@@ -1,27 +1,27 @@
 // bramblewick: the command line, the window or headless backend, and the frame loop.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
 
 #include "app/boot.h"
+#include "base/output_file.h"
 #include "boss/practice.h"
 #include "core/replay.h"
 #include "audio/wav.h"
 #include "core/game_settings.h"
 #include "core/pause.h"
+#include "core/save_file.h"
 #include "gfx/image.h"
 #include "platform/audio_device.h"
 #include "platform/window.h"
@@ -238,6 +238,8 @@ struct Stats {
 
 int main(int argc, char** argv) {
     const auto t_main = std::chrono::steady_clock::now();
+    // A reader that goes away (a pipe, a FIFO) is a failed write, told and exited 1, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     Options o;
     if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
 
@@ -251,9 +253,8 @@ int main(int argc, char** argv) {
         }
         bw::set_work_dir(o.workdir);
     }
-    // Temp files of saves that a kill interrupted.
-    bw::remove_stale_temp_files(".", false);
-    bw::remove_stale_temp_files("bramblewick_engine.", true);
+    // Temp files of saves that a kill interrupted (the game's own names only).
+    Save_RemoveStaleTemps();
     if (o.has_seed) bw::rng().seed(o.seed);
 
     // A replay is checked before anything opens: a damaged or foreign one is refused.
@@ -273,33 +274,24 @@ int main(int argc, char** argv) {
     }
 
     bw::TextConsole console;
-    std::thread stdin_reader;
     if (!o.console.empty()) {
-        if (o.console == "-" && o.headless) {
-            // Headless frames run back to back: a line must not land on whichever frame the pipe
-            // happened to fill by, so the whole script is read before the first frame.
-            std::string line;
-            while (std::getline(std::cin, line)) console.add_script_line(line);
-        } else if (o.console == "-") {
-            stdin_reader = std::thread([&console] {
-                std::string line;
-                while (std::getline(std::cin, line)) console.add_script_line(line);
-            });
-            stdin_reader.detach();
-        } else {
-            std::ifstream in(o.console);
-            if (!in) return usage("console file '" + o.console + "' cannot be read");
-            std::string line;
-            while (std::getline(in, line)) console.add_script_line(line);
-        }
+        std::string why;
+        // Headless frames run back to back: a line must not land on whichever frame the pipe
+        // happened to fill by, so the whole script is read before the first frame.
+        if (o.console == "-" && !o.headless) console.read_input_as_it_comes();
+        else if (!console.load_script(o.console, &why))
+            return usage("console script '" + o.console + "' " + why + "; it is a file of at most " +
+                         bw::size_text(bw::kScriptFileLimit));
         bw::attach_console_window(&console);
     }
 
-    std::ofstream trace;
+    // Outputs the player asked for: a regular file is written whole at the end, a device or FIFO
+    // in place; one that fails exits 1.
+    bw::OutputFile trace;
     if (!o.trace.empty()) {
-        trace.open(o.trace, std::ios::trunc);
-        if (!trace) {
-            std::fprintf(stderr, "bramblewick: cannot write trace '%s'\n", o.trace.c_str());
+        std::string why;
+        if (!trace.open(o.trace, &why)) {
+            std::fprintf(stderr, "bramblewick: cannot write trace '%s': %s\n", o.trace.c_str(), why.c_str());
             return 1;
         }
     }
@@ -332,8 +324,9 @@ int main(int argc, char** argv) {
     bw::audio::WavStream wav;
     std::vector<float> pcm;
     if (!o.audio.empty()) {
-        if (!wav.open(o.audio, 2)) {
-            std::fprintf(stderr, "bramblewick: cannot write audio '%s'\n", o.audio.c_str());
+        std::string why;
+        if (!wav.open(o.audio, 2, &why)) {
+            std::fprintf(stderr, "bramblewick: cannot write audio '%s': %s\n", o.audio.c_str(), why.c_str());
             return 1;
         }
         pcm.assign(800 * 2, 0.0f);
@@ -403,12 +396,12 @@ int main(int argc, char** argv) {
         }
         // It traces the frames it replays: none past the recording, nor the one that ends the game.
         if (!o.replay.empty() && (!rt.running() || shown >= replay.start_frame + Replay_Frames(replay))) traced = false;
-        if (trace && traced) {
+        if (trace.is_open() && traced) {
             const bw::RoomDef* def = rt.room_def(rt.frame_room());
-            trace << "{\"frame\":" << shown << ",\"room\":\"" << json_escape(def ? def->name : "") << "\",\"instances\":"
-                  << rt.count_all();
-            for (const auto& [k, get] : rt.trace_keys()) trace << ",\"" << json_escape(k) << "\":" << json_value(get());
-            trace << "}\n";
+            std::string line = "{\"frame\":" + std::to_string(shown) + ",\"room\":\"" + json_escape(def ? def->name : "") +
+                               "\",\"instances\":" + std::to_string(rt.count_all());
+            for (const auto& [k, get] : rt.trace_keys()) line += ",\"" + json_escape(k) + "\":" + json_value(get());
+            trace.write(line + "}\n");
         }
         auto range = o.screenshots.equal_range(shown_tick);
         for (auto it = range.first; it != range.second; ++it) {
@@ -437,8 +430,13 @@ int main(int argc, char** argv) {
         if (o.frames > 0 && shown_tick >= o.frames) break;
     }
     rt.shutdown();
-    if (wav.is_open() && !wav.close()) {
-        std::fprintf(stderr, "bramblewick: cannot write audio '%s'\n", o.audio.c_str());
+    std::string why;
+    if (trace.is_open() && !trace.commit(&why)) {
+        std::fprintf(stderr, "bramblewick: cannot write trace '%s': %s\n", o.trace.c_str(), why.c_str());
+        exit_code = 1;
+    }
+    if (wav.is_open() && !wav.close(&why)) {
+        std::fprintf(stderr, "bramblewick: cannot write audio '%s': %s\n", o.audio.c_str(), why.c_str());
         return 1;
     }
     if (o.stats) stats.report();

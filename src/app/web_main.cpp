@@ -19,6 +19,7 @@
 #include "app/boot.h"
 #include "core/game_settings.h"
 #include "core/mobilekey.h"
+#include "core/save_file.h"
 #include "platform/web/web_input.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
@@ -268,8 +269,7 @@ int main() {
     // The page preloads the data into /game and mounts the browser's storage on /save.
     bw::set_game_dir("/game");
     bw::set_work_dir("/save");
-    bw::remove_stale_temp_files(".", false);
-    bw::remove_stale_temp_files("bramblewick_engine.", true);
+    Save_RemoveStaleTemps();
     if (game.opt.has_seed) bw::rng().seed(game.opt.seed);
     if (!game.opt.input.empty() && !bw::parse_input_script(game.opt.input, game.script, &err))
         return fail("input: " + err);

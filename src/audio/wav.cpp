@@ -33,57 +33,45 @@ void header(unsigned char* h, int channels, uint32_t data_bytes) {
 }
 } // namespace
 
-WavStream::~WavStream() {
-    if (f_) {
-        std::fclose(f_);
-        std::error_code ec;
-        std::filesystem::remove(tmp_, ec);
-    }
-}
-
-bool WavStream::open(const std::filesystem::path& path, int channels) {
-    if (f_ || (channels != 1 && channels != 2)) return false;
-    path_ = path;
-    tmp_ = path;
-    tmp_ += ".tmp";
-    f_ = std::fopen(tmp_.c_str(), "wb");
-    if (!f_) return false;
+bool WavStream::open(const std::string& path, int channels, std::string* why) {
+    if (out_.is_open() || (channels != 1 && channels != 2)) return false;
+    if (!out_.open(path, why)) return false;
     channels_ = channels;
     samples_ = 0;
+    // Until close knows the sizes they read as the largest there are: "as long as the stream".
     unsigned char h[44];
-    header(h, channels, 0);
-    ok_ = std::fwrite(h, 1, 44, f_) == 44;
+    header(h, channels, 0xFFFFFFFFu - 36);
+    out_.write(h, 44);
     return true;
 }
 
 void WavStream::write(const float* samples, int64_t frames) {
-    if (!f_) return;
+    if (!out_.is_open()) return;
     const size_t n = size_t(frames) * size_t(channels_);
     std::vector<unsigned char> out(n * 2);
     for (size_t i = 0; i < n; ++i) {
         float x = std::clamp(samples[i], -1.0f, 1.0f);
         put16(&out[i * 2], uint16_t(int16_t(std::lrint(x * 32767.0f))));
     }
-    ok_ = ok_ && std::fwrite(out.data(), 1, out.size(), f_) == out.size();
+    out_.write(out.data(), out.size());
     samples_ += n;
 }
 
-bool WavStream::close() {
-    if (!f_) return false;
+bool WavStream::close(std::string* why) {
+    if (!out_.is_open()) return false;
     const uint64_t bytes = samples_ * 2;
-    ok_ = ok_ && bytes <= 0xFFFFFFFFull - 36;  // the format's own limit
-    unsigned char h[44];
-    header(h, channels_, uint32_t(std::min<uint64_t>(bytes, 0xFFFFFFFFull - 36)));
-    ok_ = ok_ && std::fseek(f_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, 44, f_) == 44;
-    ok_ = (std::fclose(f_) == 0) && ok_;
-    f_ = nullptr;
-    std::error_code ec;
-    if (ok_) std::filesystem::rename(tmp_, path_, ec);
-    if (!ok_ || ec) {
-        std::filesystem::remove(tmp_, ec);
+    if (bytes > 0xFFFFFFFFull - 36) {  // the format's own limit
+        out_.abandon();
+        if (why) *why = "longer than a WAV file can hold";
         return false;
     }
-    return true;
+    // A FIFO or a pipe can't go back: its header keeps "as long as the stream".
+    if (out_.rewind()) {
+        unsigned char h[44];
+        header(h, channels_, uint32_t(bytes));
+        out_.write(h, 44);
+    }
+    return out_.commit(why);
 }
 
 } // namespace bw::audio

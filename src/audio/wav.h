@@ -1,32 +1,32 @@
 #pragma once
-// 16-bit PCM WAV at the mixer's rate, written as it comes: the header's sizes are filled in
-// on close, and the file appears under its name only then (written beside it and renamed).
+// 16-bit PCM WAV at the mixer's rate, written as it comes. Into a regular file it appears under its
+// name only on close, written beside it and renamed, with the header's sizes filled in; a device or
+// FIFO (or "-", standard output) is written in place, its header saying "length unknown" where it
+// can't be gone back to.
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
+
+#include "base/output_file.h"
 
 namespace bw::audio {
 
 class WavStream {
 public:
     WavStream() = default;
-    ~WavStream();
     WavStream(const WavStream&) = delete;
     WavStream& operator=(const WavStream&) = delete;
 
-    bool open(const std::filesystem::path& path, int channels);
-    bool is_open() const { return f_ != nullptr; }
+    bool open(const std::string& path, int channels, std::string* why = nullptr);
+    bool is_open() const { return out_.is_open(); }
     // Interleaved samples, clamped to [-1, 1].
     void write(const float* samples, int64_t frames);
-    bool close();  // false when anything failed to write; no file is left then
+    // False, with the reason, when anything failed to write; no file is left then.
+    bool close(std::string* why = nullptr);
 
 private:
-    std::FILE* f_ = nullptr;
-    std::filesystem::path path_, tmp_;
+    bw::OutputFile out_;
     int channels_ = 0;
     uint64_t samples_ = 0;
-    bool ok_ = true;
 };
 
 } // namespace bw::audio

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -91,6 +92,14 @@ bool Save_ReadValues(const std::string& path, std::initializer_list<SaveField> f
     }
     if (damaged) Save_ReportDamaged(path);
     return !damaged;
+}
+
+void Save_RemoveStaleTemps() {
+    static const std::regex work_files(R"((game_settings\.txt|dravik\.sav|draviknd\.sav|dravikqte\.sav|dravikndtg\.sav)(\.damaged)?)");
+    static const std::regex flag_files(R"(flag/(-?[0-9]+/(static|dynamic|info)|settings|demo/-?[0-9]+)(\.damaged)?)");
+    bw::remove_stale_temp_files(".", false, [](const std::string& f) { return std::regex_match(f, work_files); });
+    bw::remove_stale_temp_files("bramblewick_engine.", true,
+                                [](const std::string& f) { return std::regex_match(f, flag_files); });
 }
 
 bool Save_WriteValues(const std::string& path, std::initializer_list<double> values) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/output_file.h"
 #include "gfx/image.h"
 
 namespace bw::gfx {
@@ -43,12 +44,16 @@ namespace {
 struct PngWrite {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::FILE* f = nullptr;
+    bw::OutputFile* out = nullptr;
     ~PngWrite() {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-        if (f) std::fclose(f);
     }
 };
+
+void png_put(png_structp png, png_bytep data, size_t n) {
+    static_cast<bw::OutputFile*>(png_get_io_ptr(png))->write(data, n);
+}
+void png_flush_none(png_structp) {}
 
 void png_fail(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
 void png_quiet(png_structp, png_const_charp) {}
@@ -57,7 +62,7 @@ void png_quiet(png_structp, png_const_charp) {}
 // is changed after setjmp, so none can be clobbered by its longjmp.
 bool write_rows(PngWrite& w, const std::vector<uint8_t>& buf, int width, int height, int ch) {
     if (setjmp(png_jmpbuf(w.png))) return false;
-    png_init_io(w.png, w.f);
+    png_set_write_fn(w.png, w.out, png_put, png_flush_none);
     png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8,
                  ch == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -89,30 +94,23 @@ bool save_png(const std::string& path, const Image& img, std::string* error) {
         o[2] = uint8_t(p >> 16);
         if (ch == 4) o[3] = uint8_t(p >> 24);
     }
-    // Written beside the destination and renamed, so a crash never leaves half a file.
-    const std::string tmp = path + ".tmp";
-    bool ok = false;
-    {
+    // A regular file is written beside the destination and renamed, so a crash never leaves half
+    // a file; a device or FIFO is written in place, never replaced.
+    bw::OutputFile out;
+    std::string why;
+    bool ok = out.open(path, &why);
+    if (ok) {
         PngWrite w;
-        w.f = std::fopen(tmp.c_str(), "wb");
-        if (w.f) w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
+        w.out = &out;
+        w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
         if (w.png) w.info = png_create_info_struct(w.png);
         ok = w.info && write_rows(w, buf, img.w, img.h, ch);
-        if (w.f) {
-            ok = std::fclose(w.f) == 0 && ok;
-            w.f = nullptr;
-        }
+        if (!ok) why = "the picture could not be encoded";
     }
+    if (ok) ok = out.commit(&why);
+    else out.abandon();
     if (!ok) {
-        if (error) *error = "png: cannot write " + path;
-        std::remove(tmp.c_str());
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        if (error) *error = "png: cannot replace " + path + ": " + ec.message();
-        std::remove(tmp.c_str());
+        if (error) *error = "png: cannot write " + path + ": " + why;
         return false;
     }
     return true;

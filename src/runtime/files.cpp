@@ -1,10 +1,12 @@
 #include "runtime/files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,10 +70,11 @@ bool is_data_path(std::string_view path) {
     return first == "locale" || first == "assets" || first == "fonts";
 }
 
-// "name.tmp<pid>-<n>": the temp names write_file_atomic makes.
-bool temp_pid(const std::string& name, long& pid) {
+// "name.tmp<pid>-<n>": the temp names write_file_atomic makes; `base` is the name it was for.
+bool temp_pid(const std::string& name, long& pid, std::string& base) {
     const size_t at = name.rfind(".tmp");
     if (at == std::string::npos || at == 0) return false;
+    base = name.substr(0, at);
     const size_t dash = name.find('-', at + 4);
     if (dash == std::string::npos || dash == at + 4 || dash + 1 >= name.size()) return false;
     for (size_t i = at + 4; i < name.size(); ++i)
@@ -152,38 +156,85 @@ std::string size_text(size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-bool read_regular_file(const std::string& path, std::string& out, size_t limit, std::string* why) {
-    auto refuse = [&](const std::string& reason) {
-        if (why) *why = reason;
-        return false;
-    };
-    // Non-blocking, so that a FIFO put where a file should be can't hold the game at its open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return refuse(errno == ENOENT ? "does not exist" : std::string("cannot be opened (") + std::strerror(errno) + ")");
-    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return refuse("cannot be read");
-    if (S_ISDIR(st.st_mode)) return refuse("is a folder, not a file");
-    if (!S_ISREG(st.st_mode)) return refuse("is not a regular file (a device, FIFO or socket)");
-    if (st.st_size < 0 || uint64_t(st.st_size) > limit) return refuse("is larger than " + size_text(limit));
+namespace {
+
+bool refuse(std::string* why, const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+}
+
+// Reads `fd` to its end, refusing more than `limit` bytes; `hint` is the size it says it has.
+// With `notice`, a stream that stays silent for two seconds is told once: the game is waiting.
+bool read_bounded(int fd, std::string& out, size_t limit, size_t hint, std::string* why, const char* notice) {
     std::string data;
-    data.resize(size_t(st.st_size) + 1);  // one byte more tells a file that grew meanwhile
+    data.resize(std::min(limit, hint) + 1);  // one byte more tells a file that grew meanwhile
     size_t got = 0;
+    bool told = notice == nullptr;
     for (;;) {
         if (got == data.size()) {
-            if (data.size() > limit) return refuse("is larger than " + size_text(limit));
-            data.resize(std::min(limit + 1, data.size() * 2));
+            if (data.size() > limit) return refuse(why, "is larger than " + size_text(limit));
+            data.resize(std::min(limit + 1, std::max<size_t>(data.size() * 2, 4096)));
+        }
+        if (!told) {
+            pollfd p{fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, 2000);
+            if (r == 0) {
+                std::fprintf(stderr, "bramblewick: %s\n", notice);
+                told = true;
+            }
+            if (r <= 0) continue;
         }
         const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return refuse(std::string("cannot be read (") + std::strerror(errno) + ")");
+        if (n < 0) return refuse(why, std::string("cannot be read (") + std::strerror(errno) + ")");
         if (n == 0) break;
         got += size_t(n);
     }
-    if (got > limit) return refuse("is larger than " + size_text(limit));
+    if (got > limit) return refuse(why, "is larger than " + size_text(limit));
     data.resize(got);
     out = std::move(data);
     return true;
+}
+
+// A pipe a shell made for one command ("<(...)"), as against a FIFO with a name in a folder.
+bool is_anonymous_pipe(const std::string& path) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(path, ec);
+    return !ec && target.string().rfind("pipe:", 0) == 0;
+}
+
+bool read_opened(const std::string& path, std::string& out, size_t limit, std::string* why, bool pipes) {
+    // Non-blocking, so that a FIFO put where a file should be can't hold the game at its open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return refuse(why, errno == ENOENT ? "does not exist" : std::string("cannot be opened (") + std::strerror(errno) + ")");
+    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse(why, "cannot be read");
+    if (S_ISDIR(st.st_mode)) return refuse(why, "is a folder, not a file");
+    if (S_ISFIFO(st.st_mode) && pipes && is_anonymous_pipe(path)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return read_bounded(fd, out, limit, 0, why, nullptr);
+    }
+    if (S_ISFIFO(st.st_mode)) return refuse(why, "is a FIFO, not a file");
+    if (!S_ISREG(st.st_mode)) return refuse(why, "is not a regular file (a device or socket)");
+    if (st.st_size < 0 || uint64_t(st.st_size) > limit) return refuse(why, "is larger than " + size_text(limit));
+    return read_bounded(fd, out, limit, size_t(st.st_size), why, nullptr);
+}
+
+}  // namespace
+
+bool read_regular_file(const std::string& path, std::string& out, size_t limit, std::string* why) {
+    return read_opened(path, out, limit, why, false);
+}
+
+bool read_script_file(const std::string& path, std::string& out, size_t limit, std::string* why) {
+    if (path == "-") return read_stream(0, out, limit, why, "waiting for standard input to end");
+    return read_opened(path, out, limit, why, true);
+}
+
+bool read_stream(int fd, std::string& out, size_t limit, std::string* why, const char* notice) {
+    return read_bounded(fd, out, limit, 0, why, notice);
 }
 
 bool read_file(std::string_view path, std::string& out, size_t limit, std::string* why) {
@@ -237,7 +288,8 @@ bool write_file_atomic(std::string_view path, std::string_view text) {
     return true;
 }
 
-int remove_stale_temp_files(std::string_view folder, bool recursive) {
+int remove_stale_temp_files(std::string_view folder, bool recursive,
+                            const std::function<bool(const std::string&)>& own) {
     const std::string root = resolve_write(folder);
     std::error_code ec;
     if (root.empty() || !fs::is_directory(root, ec)) return 0;
@@ -245,7 +297,11 @@ int remove_stale_temp_files(std::string_view folder, bool recursive) {
     auto consider = [&](const fs::directory_entry& e) {
         long pid = 0;
         std::error_code fec;
-        if (e.is_symlink(fec) || !e.is_regular_file(fec) || !temp_pid(e.path().filename().string(), pid)) return;
+        std::string base;
+        if (e.is_symlink(fec) || !e.is_regular_file(fec) || !temp_pid(e.path().filename().string(), pid, base)) return;
+        // Only the temps of files the game itself writes here: "notes.tmp1-2" may be the player's.
+        const fs::path rel = e.path().parent_path().lexically_relative(root) / base;
+        if (!own || !own(rel.lexically_normal().generic_string())) return;
         // Another running game may be in the middle of its own save.
         if (pid != long(::getpid()) && pid > 0 && ::kill(pid_t(pid), 0) == 0) return;
         stale.push_back(e.path());

@@ -7,6 +7,7 @@
 // work dir when it exists there, else from the game dir. Every path, absolute or relative, must stay
 // inside its root once ".." and symlinks are followed: reads inside the work or the game dir, writes
 // inside the work dir; anything else is refused (an empty resolved path, false). Nothing here throws.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,13 @@ inline constexpr size_t kScriptFileLimit = size_t(16) << 20;   // input and cons
 // Reads the whole file at exactly `path` (no roots); false and `out` untouched when it can't,
 // with a short reason in `why` ("is a folder", "is larger than 64 KiB", ...).
 bool read_regular_file(const std::string& path, std::string& out, size_t limit, std::string* why = nullptr);
+// A script named on the command line (--input, --console): a regular file, or the pipe a shell
+// makes for "<(...)", or standard input for "-", read to its end within `limit`; a named FIFO, a
+// device or a folder is refused. Standard input that stays silent is told: the game waits for it.
+bool read_script_file(const std::string& path, std::string& out, size_t limit, std::string* why = nullptr);
+// Reads an open stream to its end within `limit`; `notice`, when given, is said once on standard
+// error should the stream stay silent for two seconds.
+bool read_stream(int fd, std::string& out, size_t limit, std::string* why = nullptr, const char* notice = nullptr);
 // Reads the whole file (found as for reading); false and `out` untouched when it can't.
 bool read_file(std::string_view path, std::string& out, size_t limit = kDataFileLimit, std::string* why = nullptr);
 // "64 KiB", "16 MiB": a limit as the refusals name it.
@@ -57,8 +65,10 @@ std::string size_text(size_t bytes);
 // The folder is synced after the rename, so a power loss can't bring the old file back.
 bool write_file_atomic(std::string_view path, std::string_view text);
 // Removes temp files that write_file_atomic left behind when a game was killed mid-save (those of
-// running games are kept). `folder` is under the work dir. Returns how many went.
-int remove_stale_temp_files(std::string_view folder, bool recursive);
+// running games are kept): "<file>.tmp<pid>-<n>" where `own(file)` - the path of the file the
+// temp was for, below `folder` ("flag/0/static") - names a file the game itself writes there, so
+// that a player's own "notes.tmp1-2" stays. `folder` is under the work dir. Returns how many went.
+int remove_stale_temp_files(std::string_view folder, bool recursive, const std::function<bool(const std::string&)>& own);
 
 // Reads a text file line by line or value by value. The whole file is loaded on open; a
 // UTF-8 byte-order mark is skipped, and "\r\n", "\n" and a lone "\r" all end a line.

@@ -5,9 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "runtime/files.h"
 
 namespace bw {
 
@@ -266,20 +265,13 @@ bool parse_input_script(std::string_view text, InputScript& out, std::string* er
 
 bool load_input_script(const std::string& path, InputScript& out, std::string* error) {
     out.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        if (error) *error = path + ": is a folder, not an input script";
+    std::string text, why;
+    if (!read_script_file(path, text, kScriptFileLimit, &why)) {
+        if (error) *error = path + ": " + why + "; an input script is a file of at most " + size_text(kScriptFileLimit);
         return false;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        if (error) *error = path + ": cannot open the input script";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << f.rdbuf();
     std::string err;
-    if (!parse_input_script(ss.str(), out, &err)) {
+    if (!parse_input_script(text, out, &err)) {
         if (error) *error = path + ": " + err;
         return false;
     }

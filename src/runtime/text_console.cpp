@@ -1,7 +1,14 @@
 #include "runtime/text_console.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+#include "runtime/files.h"
 
 namespace bw {
 
@@ -54,6 +61,42 @@ void TextConsole::add_script_line(std::string line) {
         }
     }
     queue(at, std::move(line));
+}
+
+bool TextConsole::load_script(const std::string& path, std::string* why) {
+    std::string text;
+    if (!read_script_file(path, text, kScriptFileLimit, why)) return false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        add_script_line(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return true;
+}
+
+void TextConsole::read_input_as_it_comes() {
+    std::thread([this] {
+        std::string pending;
+        size_t total = 0;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(0, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            total += size_t(n);
+            if (total > kScriptFileLimit) {
+                std::fprintf(stderr, "bramblewick: standard input holds more than %s of console lines; the rest is not read\n",
+                             size_text(kScriptFileLimit).c_str());
+                return;
+            }
+            pending.append(buf, size_t(n));
+            for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+                add_script_line(pending.substr(0, nl));
+                pending.erase(0, nl + 1);
+            }
+        }
+        if (!pending.empty()) add_script_line(pending);
+    }).detach();
 }
 
 }  // namespace bw

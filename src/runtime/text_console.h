@@ -14,6 +14,13 @@ class TextConsole : public ConsoleWindow {
 public:
     void queue(long long frame, std::string line);
     void add_script_line(std::string line);
+    // Queues every line of a console script - a file, the pipe of "<(...)", or "-" for standard
+    // input, read to its end - before the first frame; false, with the reason, when it is refused
+    // (a folder, device or named FIFO, or more than the scripts' limit).
+    bool load_script(const std::string& path, std::string* why);
+    // Reads standard input on a thread of its own, each line queued as it comes, up to the
+    // scripts' limit; past it the rest is left unread, and told.
+    void read_input_as_it_comes();
     void set_frame(long long f) { frame_ = f; }
 
     int input_count() override;

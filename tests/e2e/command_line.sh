@@ -21,6 +21,17 @@ expect 2 "--seed" --frames 2 --seed -5
 expect 2 "--seed" --frames 2 --seed " 5"
 expect 1 "screenshot" --frames 2 --screenshot "1:$tmp/no/such/folder/x.png"
 expect 1 "screenshot" --frames 2 --screenshot "1:$tmp/folder"
+# Scripts are files of at most 16 MiB (or a shell's "<(...)"): a device, a FIFO nobody writes and a
+# file too large are refused at once, none read to its end or waited for.
+mkfifo "$tmp/fifo"
+truncate -s 17M "$tmp/huge.txt"
+expect 2 "not a regular file" --frames 2 --input /dev/zero
+expect 2 "not a regular file" --frames 2 --console /dev/zero
+expect 2 "FIFO" --frames 2 --input "$tmp/fifo"
+expect 2 "FIFO" --frames 2 --console "$tmp/fifo"
+expect 2 "16 MiB" --frames 2 --input "$tmp/huge.txt"
+expect 2 "16 MiB" --frames 2 --console "$tmp/huge.txt"
+expect 0 "" --frames 2 --input <(echo '1 press Z') --console <(echo 'echo 1')
 printf '2147483647 press Z\n' > "$tmp/last.txt"
 expect 2 "2147483646" --frames 2 --input "$tmp/last.txt"
 printf '2147483646 press Z\n1 press X\n' > "$tmp/ok.txt"

@@ -41,4 +41,17 @@ for kind in sfolder sfifo shuge; do
     grep -q '"room":"room_logo"' "$tmp/t.json" || fail "dravik.sav as a $kind: the title did not open"
 done
 [ -f "$tmp/shuge/dravik.sav.damaged" ] || fail "the huge save was not kept aside"
+
+# The clean-up at start removes the temps a killed save left - of the game's own files, in its own
+# folders - and none of the player's files that only look like one.
+w="$tmp/temps" dead=4194305
+mkdir -p "$w/bramblewick_engine./flag/0" "$w/bramblewick_engine./flag/demo" "$w/replays"
+for f in dravik.sav game_settings.txt draviknd.sav.damaged bramblewick_engine./flag/0/static \
+    bramblewick_engine./flag/demo/0; do echo torn > "$w/$f.tmp$dead-1"; done
+for f in notes.txt photo.png dravik.sav.bak bramblewick_engine./flag/0/static.old bramblewick_engine./mine \
+    replays/x.txt; do echo mine > "$w/$f.tmp$dead-1"; done
+run3 "$w" "stale temps"
+left=$(cd "$w" && find . -name "*.tmp$dead-1" | sort | tr '\n' ' ')
+want="./bramblewick_engine./flag/0/static.old.tmp$dead-1 ./bramblewick_engine./mine.tmp$dead-1 ./dravik.sav.bak.tmp$dead-1 ./notes.txt.tmp$dead-1 ./photo.png.tmp$dead-1 ./replays/x.txt.tmp$dead-1 "
+[ "$left" = "$want" ] || fail "the clean-up removed the wrong temps: left $left"
 exit 0

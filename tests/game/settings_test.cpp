@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/game_settings.h"
+#include "core/save_file.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
 #include "core/world.h"
 #include "overworld/settings_menu.h"
+#include "presentation/closed_captions.h"
 #include "presentation/lang.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
@@ -183,6 +186,32 @@ TEST_F(SettingsGame, VolumesAreHeardAtOnceAndStopAtTheEnds) {
     EXPECT_DOUBLE_EQ(bw::rt().mixer().sound_gain(), 0.9);
     EXPECT_TRUE(shows(m, "90%"));
     EXPECT_NE(file().find("music = 0\nsound = 90\n"), std::string::npos);
+}
+
+// Settings that can't be written (here a folder stands where the file goes) are told once a run,
+// as a caption and on standard error, however many changes follow; each still applies at once.
+TEST_F(SettingsGame, AFailedWriteIsToldOnceInTheGameAndOnStandardError) {
+    Save_ResetNotices();
+    std::filesystem::create_directories(dir() / SETTINGS_FILE);
+    open();
+    press(bw::vk::down);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 4; ++i) press(bw::vk::left);
+    const std::string err = testing::internal::GetCapturedStderr();
+    frames(2);
+    EXPECT_DOUBLE_EQ(bw::rt().mixer().music_gain(), 0.6);
+    size_t lines = 0;
+    for (size_t at = err.find(SETTINGS_FILE); at != std::string::npos; at = err.find(SETTINGS_FILE, at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    int shown = 0;
+    if (closed_captions* cc = bw::instance_first<closed_captions>()) {
+        const std::string caption = Lang_GetString(kSaveNoticeWriteFailed);
+        for (const std::string& q : cc->_queue_text) shown += q == caption;
+        for (int id : cc->_list_inst)
+            if (auto* t = bw::as<text_typer>(bw::rt().find(id))) shown += t->text.find(caption) != std::string::npos;
+    }
+    EXPECT_EQ(shown, 1);
+    Save_ResetNotices();
 }
 
 TEST_F(SettingsGame, RebindingTakesTheNextKeyAndRefusesAnotherInputsKey) {

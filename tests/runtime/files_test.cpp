@@ -149,13 +149,18 @@ TEST_F(FilesTest, StaleTempFilesOfDeadGamesGoAndLiveOnesStay) {
     put(work / "notes.tmp", "not ours");
     put(work / "a.tmp12x-1", "not ours");
     put(work / ("deep/x.sav.tmp" + dead + "-1"), "outside the folders the game writes");
-    EXPECT_EQ(bw::remove_stale_temp_files(".", false), 1);
-    EXPECT_EQ(bw::remove_stale_temp_files("bramblewick_engine.", true), 1);
-    EXPECT_EQ(bw::remove_stale_temp_files("../", true), 0);
+    put(work / ("notes.txt.tmp" + dead + "-1"), "a name the game never writes");
+    put(work / ("bramblewick_engine./flag/0/mine.tmp" + dead + "-1"), "a name the game never writes");
+    const std::vector<std::string> own = {"dravik.sav", "draviknd.sav", "flag/0/static"};
+    auto ours = [&](const std::string& f) { return std::find(own.begin(), own.end(), f) != own.end(); };
+    EXPECT_EQ(bw::remove_stale_temp_files(".", false, ours), 1);
+    EXPECT_EQ(bw::remove_stale_temp_files("bramblewick_engine.", true, ours), 1);
+    EXPECT_EQ(bw::remove_stale_temp_files("../", true, ours), 0);
     auto names = work_files();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.tmp12x-1", "deep/x.sav.tmp" + dead + "-1",
-                                               "draviknd.sav.tmp" + live + "-1", "notes.tmp"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.tmp12x-1", "bramblewick_engine./flag/0/mine.tmp" + dead + "-1",
+                                               "deep/x.sav.tmp" + dead + "-1", "draviknd.sav.tmp" + live + "-1",
+                                               "notes.tmp", "notes.txt.tmp" + dead + "-1"}));
 }
 
 TEST_F(FilesTest, AtomicWriteMakesFoldersReplacesContentAndLeavesNoTempFile) {

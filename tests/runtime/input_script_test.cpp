@@ -1,6 +1,10 @@
+#include "runtime/files.h"
 #include "runtime/input_script.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -206,11 +210,31 @@ TEST(InputScript, LoadFileReportsPathAndLine) {
     std::remove(path.c_str());
 
     EXPECT_FALSE(load_input_script(path, s, &err));
-    EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
+    EXPECT_NE(err.find("does not exist"), std::string::npos) << err;
 
-    // A folder is not an empty script.
-    EXPECT_FALSE(load_input_script(::testing::TempDir(), s, &err));
-    EXPECT_NE(err.find("is a folder"), std::string::npos) << err;
+    // Only a file (or the pipe a shell makes for "<(...)") is read, and only to its limit: a folder,
+    // a device that never ends and a FIFO nobody writes are refused at once, with the reason.
+    const std::string fifo = path + ".fifo", huge = path + ".huge";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream{huge};
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(bw::kScriptFileLimit) + 1), 0);
+    const std::pair<std::string, std::string> refused[] = {
+        {::testing::TempDir(), "is a folder"}, {"/dev/zero", "not a regular file"},
+        {fifo, "is a FIFO"}, {huge, "is larger than 16 MiB"}};
+    for (const auto& [p, why] : refused) {
+        EXPECT_FALSE(load_input_script(p, s, &err)) << p;
+        EXPECT_NE(err.find(why), std::string::npos) << err;
+        EXPECT_TRUE(s.empty());
+    }
+    std::remove(fifo.c_str());
+    std::remove(huge.c_str());
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "3 press X\n", 10), 10);
+    ::close(fds[1]);
+    EXPECT_TRUE(load_input_script("/proc/self/fd/" + std::to_string(fds[0]), s, &err)) << err;
+    EXPECT_EQ(s.size(), 2u);
+    ::close(fds[0]);
 }
 
 TEST(InputScript, APressOnTheLastFrameReleasesOnTheNext) {
