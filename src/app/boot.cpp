@@ -73,7 +73,8 @@ bool bramblewick_boot(bw::Runtime& rt, std::string& error) {
     for (const std::string& w : bw::audio::load_bank(game / "assets" / "audio", rt.mixer()))
         report(w);
     // A name the code refers to that nothing answers to is a broken build or install: say which.
-    const std::vector<std::string> missing = bw::unresolved_names();
+    std::vector<std::string> missing = bw::unresolved_names();
+    for (std::string& m : rt.unknown_placements()) missing.push_back(std::move(m));
     if (!missing.empty()) {
         error = "missing from the game's data or types:";
         for (const std::string& m : missing) error += " " + m;

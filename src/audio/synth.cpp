@@ -2,6 +2,7 @@
 
 #include "audio/loudness.h"
 #include "audio/wav.h"
+#include "base/charconv.h"
 #include "base/threads.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ std::string lower(std::string s) {
 
 bool parse_num(std::string_view s, double& out) {
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto r = bw::from_chars_real(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "battle/battle_board.h"
+#include "battle/battle_button.h"
 #include "battle/battle_enemy.h"
 #include "battle/battle_soul.h"
 #include "battle/battle_turn.h"
@@ -34,15 +35,6 @@ constexpr int kBulletHookTurnEnd = 1;
 constexpr int kMenuButton = 0;
 
 using bw::type_named;
-
-bool call_script(const char* name, std::initializer_list<bw::value> args, bw::value* out = nullptr) {
-    const bw::Script* s = bw::ScriptRegistry::get().find(name);
-    if (!s) return false;
-    std::vector<bw::value> a(args);
-    bw::value r = s->fn(std::span<const bw::value>(a));
-    if (out) *out = r;
-    return true;
-}
 
 bw::Instance* enemy_in(const battle& b, int slot) {
     const int id = b._enemy[size_t(slot)];
@@ -122,17 +114,13 @@ void battle::on_create() {
 }
 
 void battle::on_room_start() {
-    auto make = [](const char* name, double x, double y) {
-        const int t = type_named(name);
-        if (t != bw::kNone) bw::instance_create(x, y, 0, t);
-    };
-    make("battle_fader", 0, 0);
+    bw::instance_create<battle_fader>(0, 0);
     bw::instance_create<battle_board>(320, 320, -600);
-    make("battle_ui", 0, 0);
-    make("battle_button_fight", 32, 432);
-    make("battle_button_act", 185, 432);
-    make("battle_button_item", 345, 432);
-    make("battle_button_mercy", 500, 432);
+    bw::instance_create<battle_ui>(0, 0);
+    bw::instance_create<battle_button_fight>(32, 432);
+    bw::instance_create<battle_button_act>(185, 432);
+    bw::instance_create<battle_button_item>(345, 432);
+    bw::instance_create<battle_button_mercy>(500, 432);
     Battle_SetSoul(bw::type_id<battle_soul_red>());
 
     const double bgm = Encounter_GetBGM(_encounter);
@@ -141,8 +129,7 @@ void battle::on_room_start() {
     for (int s = 0; s < BATTLE_ENEMY_SLOTS; ++s) {
         const int t = _enemy_object[size_t(s)];
         if (t == bw::kNone) continue;
-        // Without the enemy module nothing can sit in a slot; with it, it rejects non-enemies.
-        call_script("Battle_SetEnemy", {bw::value(double(t)), bw::value(double(s))});
+        Battle_SetEnemy(t, s);  // refuses what is not an enemy
     }
 
     Battle_SetNextState(BATTLE_STATE_MENU);
@@ -179,7 +166,7 @@ void battle::on_step() {
         Battle_GotoNextState();
     }
 
-    if (_state == BATTLE_STATE_RESULT && !bw::rt().find(_dialog[0])) call_script("Battle_End", {});
+    if (_state == BATTLE_STATE_RESULT && !bw::rt().find(_dialog[0])) Battle_End();
     if (!alive() || bw::rt().room() != bw::rt().frame_room()) return;
 
     if (_state != BATTLE_STATE_RESULT && !any_enemy(*this)) {
@@ -201,12 +188,9 @@ int Battle_SetState(int state) {
     switch (state) {
     case BATTLE_STATE_MENU:
         b->_state_next = BATTLE_STATE_DIALOG;
-        if (!call_script("Battle_SetMenuChoiceEnemy", {0.0, 0.0})) b->_menu_choice_enemy = 0;
-        if (!call_script("Battle_SetMenuChoiceAction", {0.0, 0.0})) b->_menu_choice_action = 0;
-        if (!call_script("Battle_SetMenu", {double(kMenuButton), 0.0})) {
-            b->_menu = kMenuButton;
-            Battle_SetDialog(b->_menu_dialog);
-        }
+        Battle_SetMenuChoiceEnemy(0, false);
+        Battle_SetMenuChoiceAction(0, false);
+        Battle_SetMenu(kMenuButton, false);
         enemy_event(kEnemyHookMenuStart);
         break;
     case BATTLE_STATE_DIALOG:

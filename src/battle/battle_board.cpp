@@ -14,6 +14,8 @@
 #include "runtime/named.h"
 #include "runtime/scripts.h"
 
+const bw::SpriteName kSprPixel("spr_pixel");
+
 // Types known here by name (registered in other files or layers above), checked at start-up.
 namespace {
 const bw::TypeName kBattleBoardYuanType("battle_board_yuan");
@@ -23,7 +25,7 @@ namespace {
 
 constexpr int kSurfaceW = 640, kSurfaceH = 480;
 
-int pixel_sprite() { return bw::Assets::get().sprite_id("spr_pixel"); }
+int pixel_sprite() { return kSprPixel.id(); }
 
 bool angle_is_zero(double a) { return std::fmod(a, 360.0) == 0; }
 

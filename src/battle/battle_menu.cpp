@@ -43,11 +43,6 @@ void fight_hook(int hook) {
     if (t != bw::kNone) bw::rt().each(t, [hook](bw::Instance* i) { i->on_user(hook); });
 }
 
-void call_script(const char* name) {
-    bw::value out;
-    bw::ScriptRegistry::get().call(name, {}, out);
-}
-
 bool any_spareable() {
     for (int s = 0; s < BATTLE_ENEMY_SLOTS; ++s)
         if (Battle_GetEnemy(s) != bw::kNoone && Battle_IsEnemySpareable(s) != 0) return true;
@@ -400,9 +395,9 @@ void step_button(battle& b) {
     }
 }
 
-void step_timer(double& time, const char* end_script) {
+void step_timer(double& time, int (*end)()) {
     if (time > 0) time -= 1;
-    else if (time == 0) call_script(end_script);
+    else if (time == 0) end();
 }
 
 void step_action(battle& b) {
@@ -487,8 +482,8 @@ void Battle_MenuStep() {
     switch (b->_menu) {
     case BATTLE_MENU_BUTTON: step_button(*b); break;
     case BATTLE_MENU_FIGHT_ENEMY: move_enemy_cursor(*b, BATTLE_MENU_FIGHT_AIM); break;
-    case BATTLE_MENU_FIGHT_ANIM: step_timer(b->_menu_fight_anim_time, "Battle_EndMenuFightAnim"); break;
-    case BATTLE_MENU_FIGHT_DAMAGE: step_timer(b->_menu_fight_damage_time, "Battle_EndMenuFightDamage"); break;
+    case BATTLE_MENU_FIGHT_ANIM: step_timer(b->_menu_fight_anim_time, Battle_EndMenuFightAnim); break;
+    case BATTLE_MENU_FIGHT_DAMAGE: step_timer(b->_menu_fight_damage_time, Battle_EndMenuFightDamage); break;
     case BATTLE_MENU_ACT_ENEMY: move_enemy_cursor(*b, BATTLE_MENU_ACT_ACTION); break;
     case BATTLE_MENU_ACT_ACTION: step_action(*b); break;
     case BATTLE_MENU_ITEM: step_item(*b); break;

@@ -16,6 +16,9 @@
 #include "runtime/assets.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
+#include "runtime/named.h"
+
+const bw::SpriteName kSprBattleResultFlee("spr_battle_result_flee");
 
 BW_REGISTER(battle_fader, bw::Instance) { f.add("color", &battle_fader::color).add("alpha", &battle_fader::alpha); }
 BW_REGISTER(battle_result_flee, bw::Instance) { f.add("_ended", &battle_result_flee::_ended); }
@@ -141,7 +144,7 @@ void Battle_ResultFlee() {
 
 void battle_result_flee::on_create() {
     depth = -900;
-    sprite_index = bw::Assets::get().sprite_id("spr_battle_result_flee");
+    sprite_index = kSprBattleResultFlee.id();
     image_speed = 0.5;
     if (battle_soul* s = Battle_Soul()) {
         x = s->x;

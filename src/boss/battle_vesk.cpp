@@ -1,5 +1,7 @@
 #include "boss/battle_vesk.h"
 
+#include "battle/battle_menu_fight.h"
+
 #include <array>
 
 #include "battle/battle.h"
@@ -112,14 +114,11 @@ void battle_vesk::show_damage() {
     const double damage = b ? b->_menu_fight_damage : 0;
     double target = hp - damage;
     if (target <= 0) target = 0;
-    const int type = type_named("battle_damage");
-    if (type >= 0) {
-        bw::Instance* d = bw::instance_create(x, y - 170, -300, type);
-        d->set_field("damage", damage);
-        d->set_field("bar_hp_max", hp_max);
-        d->set_field("bar_hp_original", hp);
-        d->set_field("bar_hp_target", target);
-    }
+    battle_damage* d = bw::instance_create<battle_damage>(x, y - 170, -300);
+    d->damage = damage;
+    d->bar_hp_max = hp_max;
+    d->bar_hp_original = hp;
+    d->bar_hp_target = target;
     hp = target;
     if (damage > 0) bw::play_sound("snd_damage");
 }

@@ -15,6 +15,9 @@
 #include "runtime/assets.h"
 #include "runtime/collision.h"
 #include "runtime/scripts.h"
+#include "runtime/named.h"
+
+const bw::SpriteName kSprVeskCannon("spr_vesk_cannon");
 
 BW_REGISTER(vesk_cannon1, bw::Instance) {
     f.add("xx", &vesk_cannon1::xx).add("yy", &vesk_cannon1::yy).add("jd", &vesk_cannon1::jd);
@@ -34,7 +37,7 @@ constexpr double kAlphaGone = 1e-9;  // 20 steps of 0.05 reach 0 despite roundin
 // The beam: long enough to cross the room from any cannon, as wide as the cannon's muzzle.
 constexpr int kBeamW = 24, kBeamH = 1000;
 
-int cannon_sprite() { return bw::Assets::get().sprite_id("spr_vesk_cannon"); }
+int cannon_sprite() { return kSprVeskCannon.id(); }
 
 // Made on first use: a plain column this long has no business in a pixel-art file.
 int beam_sprite() {

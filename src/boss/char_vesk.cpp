@@ -13,6 +13,9 @@
 #include "presentation/dialog.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
+
+const bw::SpriteName kSprVeskOw("spr_vesk_ow");
 
 BW_REGISTER(char_vesk, character) { f.add("time", &char_vesk::time); }
 
@@ -60,7 +63,7 @@ int VeskScene_Script(double deaths) {
 }
 
 char_vesk::char_vesk() {
-    sprite_index = bw::Assets::get().sprite_id("spr_vesk_ow");
+    sprite_index = kSprVeskOw.id();
     image_alpha = 0;
     image_speed = 0;
     dir = 180;

@@ -6,6 +6,9 @@
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
+
+const bw::SpriteName kSprHei("spr_hei");
 
 BW_REGISTER(hei, bw::Instance) { f.add("time", &hei::time).add("heitime", &hei::heitime); }
 
@@ -30,7 +33,7 @@ uint32_t multiply(uint32_t bgr, uint32_t blend) {
 }  // namespace
 
 hei::hei() {
-    sprite_index = bw::Assets::get().sprite_id("spr_hei");
+    sprite_index = kSprHei.id();
     image_speed = 0;  // the frame is a tint picked by whoever drops the cover
 }
 

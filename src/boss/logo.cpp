@@ -49,15 +49,7 @@ bw::gfx::Font* title_font() { return PixelFont("font_title", kFontPx); }
 constexpr int kPageFontPx = 12;
 bw::gfx::Font* page_font() { return PixelFont("font_page", kPageFontPx, "fonts/wenquanyi_9pt.pcf"); }
 
-bool confirm_pressed() {
-    // The bound confirm input once the input map offers it; its two default keys until then.
-    const bw::Script* s = bw::ScriptRegistry::get().find("Input_IsPressed");
-    if (s) {
-        const std::array<bw::value, 1> a{double(INPUT_CONFIRM)};
-        return s->fn(a).truthy();
-    }
-    return bw::keyboard_check_pressed(bw::vk::enter) || bw::keyboard_check_pressed('Z');
-}
+bool confirm_pressed() { return Input_IsPressed(INPUT_CONFIRM); }
 
 bool inside(double mx, double my, double l, double t, double r, double b) {
     return mx >= l && mx <= r && my >= t && my <= b;

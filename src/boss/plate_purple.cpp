@@ -6,11 +6,14 @@
 #include "gfx/canvas.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
+
+const bw::SpriteName kSprPlatePurple("spr_plate_purple");
 
 BW_REGISTER(battle_plate_purple, bw::Instance) {}
 
 void battle_plate_purple::on_create() {
-    sprite_index = bw::Assets::get().sprite_id("spr_plate_purple");
+    sprite_index = kSprPlatePurple.id();
     image_speed = 0;
 }
 

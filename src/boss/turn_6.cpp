@@ -11,6 +11,9 @@
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
+
+const bw::SpriteName kSprFk("spr_fk");
 
 using namespace turnkit;
 
@@ -196,7 +199,7 @@ void battle_turn_6::every_frame(int frame) {
 
 // The rising floor, inside the board only.
 void battle_turn_6::on_draw() {
-    const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_fk"));
+    const bw::gfx::Sprite* s = kSprFk.sprite();
     bw::gfx::Image* surface = Battle_GetBoardSurface();
     bw::gfx::Canvas& c = bw::rt().canvas();
     if (!s || awa <= 0 || !surface || !c.push_target(surface)) return;

@@ -30,6 +30,9 @@
 #include "runtime/assets.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
+#include "runtime/named.h"
+
+const bw::SpriteName kSprTexiao("spr_texiao");
 
 using namespace final_turn;
 using namespace turnkit;
@@ -356,13 +359,13 @@ void battle_turn_8_2::on_draw() {
         l.y -= l.speed;
         if (l.y < -30) l = {irand(10, 630), 640 + irand(10, 40), irand(12, 24), irand(4, 7)};
     }
-    if (const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_texiao")))
+    if (const bw::gfx::Sprite* s = kSprTexiao.sprite())
         for (int k = 0; k < 2; ++k) cv.draw_sprite(*s, 0, 320, 400, 1, 2, 0, 0xFFFFFF, 1);
 }
 
 void battle_turn_8_2::on_draw_gui() {
     if (time >= 2220) return;
-    const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_texiao"));
+    const bw::gfx::Sprite* s = kSprTexiao.sprite();
     if (!s) return;
     const camera* c = cam();
     const double cx = c ? c->x : 0, cy = c ? c->y : 0;

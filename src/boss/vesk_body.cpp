@@ -9,6 +9,10 @@
 #include "runtime/assets.h"
 #include "runtime/named.h"
 
+const bw::SpriteName kSprFaceVesk[VESK_FACE_EXPRESSIONS] = {
+    bw::SpriteName("spr_face_vesk_0"), bw::SpriteName("spr_face_vesk_1"), bw::SpriteName("spr_face_vesk_2"),
+    bw::SpriteName("spr_face_vesk_3"), bw::SpriteName("spr_face_vesk_4"), bw::SpriteName("spr_face_vesk_5")};
+
 // Sprites known here by name, checked at start-up.
 namespace {
 const bw::SpriteName kSprVeskBody("spr_vesk_body");
@@ -94,7 +98,6 @@ void face_vesk::on_create() {
     idle_speed.assign(VESK_FACE_EXPRESSIONS, 0);
     talk_image.assign(VESK_FACE_EXPRESSIONS, 0);
     talk_speed.assign(VESK_FACE_EXPRESSIONS, 0.7);
-    for (int e = 0; e < VESK_FACE_EXPRESSIONS; ++e)
-        idle_sprite[size_t(e)] = bw::Assets::get().sprite_id("spr_face_vesk_" + std::to_string(e));
+    for (int e = 0; e < VESK_FACE_EXPRESSIONS; ++e) idle_sprite[size_t(e)] = kSprFaceVesk[e].id();
     talk_sprite = idle_sprite;
 }

@@ -11,6 +11,9 @@
 #include "runtime/random.h"
 #include "runtime/scripts.h"
 
+const bw::SpriteName kSprBattleSoulRed("spr_battle_soul_red");
+const bw::SpriteName kSprExclamation("spr_exclamation");
+
 // Types known here by name (registered in other files or layers above), checked at start-up.
 namespace {
 const bw::TypeName kCharPlayerType("char_player");
@@ -133,7 +136,7 @@ void encounter_anim::on_draw_gui() {
         }
     }
     if (_draw_soul != 0) {
-        if (const bw::gfx::Sprite* s = bw::Assets::get().sprite(bw::Assets::get().sprite_id("spr_battle_soul_red")))
+        if (const bw::gfx::Sprite* s = kSprBattleSoulRed.sprite())
             cv.draw_sprite(*s, 0, _draw_soul_x, _draw_soul_y);
     }
 }
@@ -141,7 +144,7 @@ void encounter_anim::on_draw_gui() {
 void exclamation::on_create() {
     depth = -1600;
     image_speed = 0;
-    sprite_index = bw::Assets::get().sprite_id("spr_exclamation");
+    sprite_index = kSprExclamation.id();
     time = 60;
     _time = 0;
 }

@@ -66,10 +66,6 @@ std::string heal_text(const std::string& key, double hp_before, double heal) {
 
 }  // namespace bw_core
 
-namespace {
-bool valid_item(double t) { return Item_IsValid(t); }
-}  // namespace
-
 void item::on_user(int hook) {
     if (hook == ITEM_EVENT_DROP) {
         // Variant 0 is the plain line; the four odd ones share the remaining 4 in 19.
@@ -108,57 +104,20 @@ void item::equip(bool weapon, double bonus) {
     bw::play_sound("snd_item_equip");
 }
 
-bool Item_IsValid(double type) { return bw_core::in_family(type, bw::type_id<item>()); }
-bool Item_IsSlotValid(double slot) { return slot >= 0 && slot <= 7 && slot == std::floor(slot); }
+namespace {
+const bw_core::SlotList<item> kInventory{FLAG_STATIC_ITEM, &item::_item_slot};
+}  // namespace
 
-double Item_Get(double slot) {
-    if (!Item_IsSlotValid(slot)) return -1;
-    return Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_ITEM + slot, -1).num();
-}
-
-int Item_Set(double slot, double type) {
-    if (!Item_IsSlotValid(slot) || (type != -1 && !Item_IsValid(type))) return 0;
-    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_ITEM + slot, type);
-    Item_Update();
-    return 1;
-}
-
-int Item_Update() {
-    bw_core::pack(FLAG_STATIC_ITEM, 8, valid_item);
-    return 1;
-}
-
-double Item_GetNumber() { return bw_core::count_valid(FLAG_STATIC_ITEM, 8, valid_item); }
-
-int Item_Add(double type) {
-    const double n = Item_GetNumber();
-    if (n >= 8) return 0;
-    Item_Set(n, type);
-    return 1;
-}
-
-int Item_Remove(double slot) {
-    if (!Item_IsSlotValid(slot) || !Item_IsValid(Item_Get(slot))) return 0;
-    return Item_Set(slot, -1);
-}
-
-std::string Item_GetName(double type) {
-    if (!Item_IsValid(type)) return "";
-    auto* i = static_cast<item*>(bw::rt().create(int(type), 0, 0, 0));
-    if (!i) return "";
-    std::string name = i->_name;
-    bw::instance_destroy(i);
-    return name;
-}
-
-int Item_CallEvent(double type, double hook, double slot) {
-    if (!Item_IsValid(type) || (slot != -1 && !Item_IsSlotValid(slot))) return 0;
-    auto* i = static_cast<item*>(bw::rt().create(int(type), 0, 0, 0));
-    if (!i) return 0;
-    i->_item_slot = slot;
-    if (i->alive()) i->on_user(int(hook));
-    return 1;
-}
+bool Item_IsValid(double type) { return kInventory.valid(type); }
+bool Item_IsSlotValid(double slot) { return kInventory.slot_valid(slot); }
+double Item_Get(double slot) { return kInventory.get(slot); }
+int Item_Set(double slot, double type) { return kInventory.set(slot, type); }
+int Item_Update() { return kInventory.update(); }
+double Item_GetNumber() { return kInventory.number(); }
+int Item_Add(double type) { return kInventory.add(type); }
+int Item_Remove(double slot) { return kInventory.remove(slot); }
+std::string Item_GetName(double type) { return kInventory.name(type); }
+int Item_CallEvent(double type, double hook, double slot) { return kInventory.call_event(type, hook, slot); }
 
 int Item_SetWeapon(double type) {
     if (!Item_IsValid(type)) return 0;

@@ -13,10 +13,6 @@
 BW_REGISTER(phone, bw::Instance) { f.add("_phone_slot", &phone::_phone_slot).add("_name", &phone::_name); }
 BW_REGISTER(phone_belna, phone) {}
 
-namespace {
-bool valid_phone(double t) { return Phone_IsValid(t); }
-}  // namespace
-
 void phone::on_user(int) { bw::instance_destroy(this); }
 
 void phone_belna::on_create() {
@@ -34,57 +30,20 @@ void phone_belna::on_user(int hook) {
     phone::on_user(hook);
 }
 
-bool Phone_IsValid(double type) { return bw_core::in_family(type, bw::type_id<phone>()); }
-bool Phone_IsSlotValid(double slot) { return slot >= 0 && slot <= 7 && slot == std::floor(slot); }
+namespace {
+const bw_core::SlotList<phone> kPhones{FLAG_STATIC_PHONE, &phone::_phone_slot};
+}  // namespace
 
-double Phone_Get(double slot) {
-    if (!Phone_IsSlotValid(slot)) return -1;
-    return Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_PHONE + slot, -1).num();
-}
-
-int Phone_Set(double slot, double type) {
-    if (!Phone_IsSlotValid(slot) || (type != -1 && !Phone_IsValid(type))) return 0;
-    Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_PHONE + slot, type);
-    Phone_Update();
-    return 1;
-}
-
-int Phone_Update() {
-    bw_core::pack(FLAG_STATIC_PHONE, 8, valid_phone);
-    return 1;
-}
-
-double Phone_GetNumber() { return bw_core::count_valid(FLAG_STATIC_PHONE, 8, valid_phone); }
-
-int Phone_Add(double type) {
-    const double n = Phone_GetNumber();
-    if (n >= 8) return 0;
-    Phone_Set(n, type);
-    return 1;
-}
-
-int Phone_Remove(double slot) {
-    if (!Phone_IsSlotValid(slot) || !Phone_IsValid(Phone_Get(slot))) return 0;
-    return Phone_Set(slot, -1);
-}
-
-std::string Phone_GetName(double type) {
-    if (!Phone_IsValid(type)) return "";
-    auto* p = static_cast<phone*>(bw::rt().create(int(type), 0, 0, 0));
-    if (!p) return "";
-    std::string name = p->_name;
-    bw::instance_destroy(p);
-    return name;
-}
-
-int Phone_CallEvent(double type, double hook, double slot) {
-    if (!Phone_IsValid(type) || (slot != -1 && !Phone_IsSlotValid(slot))) return 0;
-    auto* p = static_cast<phone*>(bw::rt().create(int(type), 0, 0, 0));
-    if (!p) return 0;
-    p->_phone_slot = slot;
-    if (p->alive()) p->on_user(int(hook));
-    return 1;
-}
+bool Phone_IsValid(double type) { return kPhones.valid(type); }
+bool Phone_IsSlotValid(double slot) { return kPhones.slot_valid(slot); }
+double Phone_Get(double slot) { return kPhones.get(slot); }
+int Phone_Set(double slot, double type) { return kPhones.set(slot, type); }
+int Phone_Update() { return kPhones.update(); }
+double Phone_GetNumber() { return kPhones.number(); }
+int Phone_Add(double type) { return kPhones.add(type); }
+int Phone_Remove(double slot) { return kPhones.remove(slot); }
+std::string Phone_GetName(double type) { return kPhones.name(type); }
+int Phone_CallEvent(double type, double hook, double slot) { return kPhones.call_event(type, hook, slot); }
 
 BW_SCRIPT(Phone_IsValid);
 BW_SCRIPT(Phone_IsSlotValid);

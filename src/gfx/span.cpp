@@ -141,7 +141,7 @@ void blend_over_stepped(uint32_t* dst, size_t room, const uint32_t* tex, size_t 
 }
 
 // The default optimisation level leaves this loop one pixel at a time.
-__attribute__((target_clones("avx2", "default"), optimize("O3")))
+__attribute__((target_clones("avx2", "default")))
 void fill_span(uint32_t* dst, uint32_t s, size_t n) {
     for (size_t i = 0; i < n; ++i) dst[i] = s;
 }

@@ -25,6 +25,9 @@
 #include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/random.h"
+#include "runtime/named.h"
+
+const bw::SpriteName kSprBgArea1("spr_bg_area_1");
 
 BW_REGISTER(menu, bw::Instance) {
     f.add("_menu", &menu::_menu).add("_mode", &menu::_mode).add("_prefix", &menu::_prefix);
@@ -452,8 +455,7 @@ void menu::on_alarm(int timer) {
 
 void menu::on_draw() {
     if (_menu != MENU_SCREEN_FIRST || _mode != 1) return;
-    bw::Assets& a = bw::Assets::get();
-    if (const bw::gfx::Sprite* s = a.sprite(a.sprite_id("spr_bg_area_1"))) bw::rt().canvas().draw_sprite(*s, 0, 0, -120);
+    if (const bw::gfx::Sprite* s = kSprBgArea1.sprite()) bw::rt().canvas().draw_sprite(*s, 0, 0, -120);
 }
 
 void menu::on_draw_gui() {

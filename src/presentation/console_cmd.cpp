@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/charconv.h"
 #include "runtime/runtime.h"
 #include "runtime/scripts.h"
 
@@ -67,7 +68,7 @@ std::string shown(const bw::value& v) { return v.is_string() ? quoted(v.str()) :
 double number_of(const std::string& s) {
     double d = 0;
     const char* b = s.data();
-    if (std::from_chars(b, b + s.size(), d).ec != std::errc()) return 0;
+    if (bw::from_chars_real(b, b + s.size(), d).ec != std::errc()) return 0;
     return d;
 }
 

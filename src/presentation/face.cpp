@@ -4,6 +4,8 @@
 #include "runtime/assets.h"
 #include "runtime/named.h"
 
+const bw::SpriteName kSprFacePlain("spr_face_plain");
+
 // Types known here by name (registered in other files or layers above), checked at start-up.
 namespace {
 const bw::TypeName kFaceVeskType("face_vesk");
@@ -47,7 +49,7 @@ void face::on_draw_gui() {
 
 void face_plain::on_create() {
     face::on_create();
-    const double s = bw::Assets::get().sprite_id("spr_face_plain");
+    const double s = kSprFacePlain.id();
     idle_sprite = {s};
     idle_image = {0};
     idle_speed = {0};

@@ -1,5 +1,6 @@
 // Fader, border, room markers and the by-name tween calls the screen services use.
 #include "presentation/anim.h"
+#include "presentation/bgm.h"
 #include "presentation/screen_services.h"
 
 #include <algorithm>
@@ -157,17 +158,9 @@ void hint_bgm::on_create() { alarm[0] = 1; }
 
 void hint_bgm::on_alarm(int timer) {
     if (timer != 0 || bgm < 0 || !bw::rt().mixer().sound(int(bgm))) return;
-    bw::ScriptRegistry& s = bw::ScriptRegistry::get();
-    const std::array<bw::value, 1> slot{bgm_slot};
-    bw::value playing(0.0), current(-1.0);
-    s.call("BGM_IsPlaying", slot, playing);
-    s.call("BGM_GetAudio", slot, current);
-    if (playing.truthy() && current.num() == bgm) return;
-    bw::value ignored;
-    const std::array<bw::value, 2> play{bgm_slot, bgm};
-    s.call("BGM_Play", play, ignored);
-    const std::array<bw::value, 2> p{bgm_slot, pitch};
-    s.call("BGM_SetPitch", p, ignored);
+    if (BGM_IsPlaying(bgm_slot) && BGM_GetAudio(bgm_slot) == bgm) return;
+    BGM_Play(bgm_slot, bw::value(bgm));  // looping, as room music does
+    BGM_SetPitch(bgm_slot, pitch);
 }
 
 void hint_border::on_create() {

@@ -1,6 +1,7 @@
 #include "runtime/assets.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace bw {
 
@@ -26,6 +27,7 @@ Assets& Assets::get() {
 }
 
 void Assets::number_sprite(const char* name, int id) {
+    assert(!is_numbered(id) && "two sprites are given one number");
     numbered().by_name[name] = id;
     numbered().ids.push_back(id);
 }

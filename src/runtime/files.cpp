@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/charconv.h"
+
 namespace fs = std::filesystem;
 
 namespace bw {
@@ -325,7 +327,7 @@ int remove_stale_temp_files(std::string_view folder, bool recursive,
 
 std::string real_to_text(double d) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    auto r = bw::to_chars_real(buf, buf + sizeof buf, d);
     return std::string(buf, r.ptr);
 }
 
@@ -333,7 +335,7 @@ bool text_to_real(std::string_view s, double& out) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     double d = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+    auto r = bw::from_chars_real(s.data(), s.data() + s.size(), d);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
     out = d;
     return true;

@@ -8,6 +8,8 @@
 
 #include "runtime/files.h"
 
+#include "base/charconv.h"
+
 namespace bw {
 
 namespace {
@@ -60,7 +62,7 @@ bool parse_int(std::string_view s, int& v) {
 }
 
 bool parse_real(std::string_view s, double& v) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = bw::from_chars_real(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
 }
 

@@ -2,6 +2,7 @@
 #include "runtime/angles.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +139,8 @@ void TypeRegistry::finalize() {
     if (done_) return;
     std::sort(pending_.begin(), pending_.end(), [](const ObjectType& a, const ObjectType& b) { return a.name < b.name; });
     for (ObjectType& t : pending_) {
+        // One name, one type: a second registration is a copy-paste slip, not a feature.
+        assert(!by_name_.count(t.name) && "an object type is registered twice");
         if (by_name_.count(t.name)) continue;
         int id = stable_id(t.name);
         while (by_id_.count(id)) id = id % 99999 + 1;
@@ -152,6 +155,7 @@ void TypeRegistry::finalize() {
         t.parent = kNone;
         if (t.parent_cls != std::type_index(typeid(void))) {
             auto it = by_cls_.find(t.parent_cls);
+            assert(it != by_cls_.end() && "an object type's parent class is not registered");
             if (it != by_cls_.end()) t.parent = it->second;
         }
         t.family.clear();

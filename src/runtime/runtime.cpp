@@ -65,6 +65,14 @@ void Runtime::start() {
     if (!rooms_.empty()) build_room(0, true);
 }
 
+std::vector<std::string> Runtime::unknown_placements() const {
+    std::vector<std::string> out;
+    for (const RoomDef& r : rooms_)
+        for (const Placement& pl : r.placed)
+            if (!TypeRegistry::get().find(pl.type)) out.push_back("type " + pl.type + " (placed in " + r.name + ")");
+    return out;
+}
+
 // ---- instances ----
 
 Instance* Runtime::create(int type, double x, double y, double depth) {

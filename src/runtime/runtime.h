@@ -121,6 +121,8 @@ public:
     int frame_room() const { return frame_room_; }  // the room the last frame ran in
     const RoomDef* room_def(int id) const;
     int room_find(const std::string& name) const;
+    // "type NAME (placed in ROOM)" for every room placement naming a type nobody registered.
+    std::vector<std::string> unknown_placements() const;
     int room_count() const { return int(rooms_.size()); }
     void room_goto(int id);
     void room_goto_next();

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <fstream>
 #include <map>
 #include <set>
@@ -223,12 +222,21 @@ std::string strip(std::string s, const std::string& what) {
     return s;
 }
 
+// Removes every command group that starts with `open` ("{script "), up to its closing brace.
+std::string strip_groups(std::string s, const std::string& open) {
+    for (size_t p; (p = s.find(open)) != std::string::npos;) {
+        const size_t close = s.find('}', p);
+        s.erase(p, close == std::string::npos ? std::string::npos : close + 1 - p);
+    }
+    return s;
+}
+
 // Types `text` instantly at `place`, screen by screen (a screen ends at each clear), and answers
 // one line per row of glyphs that leaves the box: which screen, what it says, by how much.
 std::vector<std::string> overflows(const Place& place, const std::string& text) {
     // Nothing waits, nothing ends early, no script runs.
     std::string t = strip(strip(text, "{pause}"), "{end}");
-    t = std::regex_replace(t, std::regex(R"(\{script [^}]*\})"), "");
+    t = strip_groups(t, "{script ");
     std::vector<std::string> screens;
     for (size_t from = 0;;) {
         const size_t at = t.find("{clear}", from);

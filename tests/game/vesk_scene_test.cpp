@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <regex>
 
 #include "boss/char_vesk.h"
 #include "boss/hei.h"
@@ -97,11 +96,11 @@ TEST_F(VeskScenePages, FirstMeetingDialogs) {
     }
     // The boss's face changes through these expressions, in this order.
     std::vector<int> shown;
-    const std::regex emotion(R"(\{face_emotion (\d+)\})");
+    const std::string emotion = "{face_emotion ";
     for (const auto& p : verdict) {
         EXPECT_NE(p.find("{face 1}"), std::string::npos) << p;
-        for (std::sregex_iterator m(p.begin(), p.end(), emotion), e; m != e; ++m) {
-            const int v = std::stoi((*m)[1]);
+        for (size_t at = p.find(emotion); at != std::string::npos; at = p.find(emotion, at + 1)) {
+            const int v = std::stoi(p.substr(at + emotion.size()));
             if (shown.empty() || shown.back() != v) shown.push_back(v);
         }
     }

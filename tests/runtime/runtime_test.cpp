@@ -66,6 +66,7 @@ BW_REGISTER(rt_keeper, bw::Instance) {}
 static const bool rooms = [] {
     bw::register_room(0, {.name = "r_first", .placed = {{"rt_keeper", 0, 0, {}}}});
     bw::register_room(1, {.name = "r_second", .placed = {{"rt_probe", 5, 6, [](bw::Instance& i) { i.set_field("tag", "placed"); }}}});
+    bw::register_room(2, {.name = "r_misspelt", .placed = {{"rt_prob", 1, 1, {}}, {"rt_other", 2, 2, {}}}});
     return true;
 }();
 
@@ -326,4 +327,9 @@ TEST_F(RuntimeTest, ResetLeavesNothingOfTheLastTestButKeepsSpriteNumbers) {
     n.name = "spr_reset_numbered";
     n.frames.emplace_back(1, 1);
     EXPECT_EQ(bw::Assets::get().add_sprite(std::move(n)), 77);
+}
+
+// A placement of a type nobody registered is named for start-up to stop on, not skipped in silence.
+TEST_F(RuntimeTest, PlacementsOfUnknownTypesAreNamedWithTheirRoom) {
+    EXPECT_EQ(bw::rt().unknown_placements(), std::vector<std::string>{"type rt_prob (placed in r_misspelt)"});
 }
