@@ -345,7 +345,11 @@ int main(int argc, char** argv) {
     auto fps_t0 = std::chrono::steady_clock::now();
     long long fps_frames = 0;
     rt.start();
-    if (!o.replay.empty()) Practice_Watch(replay, o.headless);
+    if (std::string why; !o.replay.empty() && !Practice_Watch(replay, o.headless, &why)) {
+        rt.shutdown();
+        std::fprintf(stderr, "bramblewick: replay refused: %s\n", why.c_str());
+        return 2;
+    }
     // Ticks are turns of this loop, game frames the frames the game ran: they differ only by the
     // ticks spent paused, which run no frame. Input scripts and screenshots count ticks (what the
     // devices and the window see); the trace counts frames, so a pause leaves it as it was.
@@ -441,7 +445,8 @@ int main(int argc, char** argv) {
     }
     if (o.stats) stats.report();
     std::fflush(stdout);
-    if (!Practice_PlaybackMismatch().empty()) {
+    // A playback from the command line that left its recording; one in the game told the player.
+    if (!o.replay.empty() && !Practice_PlaybackMismatch().empty()) {
         std::fprintf(stderr, "bramblewick: replay '%s': %s\n", o.replay.c_str(), Practice_PlaybackMismatch().c_str());
         return 1;
     }

@@ -12,6 +12,7 @@
 #include "battle/battle_soul.h"
 #include "core/fight_globals.h"
 #include "core/player.h"
+#include "core/replay_run.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "presentation/console.h"
@@ -256,12 +257,13 @@ void object134::on_create() {
 }
 
 void object134::on_step() {
-    if (bw::keyboard_check_pressed(kKeyToggle)) debug = debug == 1 ? 0 : 1;
+    // Read through the replay run: a recorded fight keeps its presses, a playback uses them.
+    if (ReplayRun_KeyPressed(kKeyToggle)) debug = debug == 1 ? 0 : 1;
     _hue += 2;
     if (debug != 1) return;
     bw::Runtime& r = bw::rt();
-    if (bw::keyboard_check_pressed(kKeyFaster)) r.set_game_speed(r.game_speed() + 10);
-    if (bw::keyboard_check_pressed(kKeySlower)) r.set_game_speed(r.game_speed() - 10);
+    if (ReplayRun_KeyPressed(kKeyFaster)) r.set_game_speed(r.game_speed() + 10);
+    if (ReplayRun_KeyPressed(kKeySlower)) r.set_game_speed(r.game_speed() - 10);
     Player_Heal(114514);
     dravikLV = 0;
     dravik = 100;

@@ -22,9 +22,11 @@
 #include "core/item.h"
 #include "core/macros.h"
 #include "core/player.h"
+#include "core/replay_run.h"
 #include "presentation/anim.h"
 #include "presentation/console.h"
 #include "presentation/lang.h"
+#include "presentation/message_box.h"
 #include "presentation/typer_fonts.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
@@ -289,7 +291,12 @@ void Practice_Begin(int entry, int difficulty) {
     enter_battle();
 }
 
-void Practice_Watch(const Replay& rep, bool exit_when_done) {
+bool Practice_Watch(const Replay& rep, bool exit_when_done, std::string* why) {
+    // The run is played in its own language, whatever the player chose (given back at its end).
+    if (!ReplayRun_UseLanguage(rep.language)) {
+        if (why) *why = Replay_Reason("the replay was recorded in the language \"" + rep.language + "\", which this game lacks");
+        return false;
+    }
     practice_run* r = make_run();
     r->replay = rep;
     r->has_replay = true;
@@ -299,6 +306,7 @@ void Practice_Watch(const Replay& rep, bool exit_when_done) {
     r->exit_when_done = exit_when_done ? 1 : 0;
     r->show_result = 0;
     enter_battle();
+    return true;
 }
 
 void Practice_Leave() {
@@ -341,6 +349,7 @@ void battle_session::on_create() {
     if (mode == "watch") {
         Flag_Set(FLAG_TYPE_DEMO, FLAG_DEMO_DATA, bw::base64_encode(r->replay.demo));
         Demo_StartPlaying();  // seeds the generator with the recorded seed
+        ReplayRun_StartPlayback(r->replay);
         // The battle screen shows its own small replay mark instead of the demo module's icon.
         if (demo_player* p = bw::instance_first<demo_player>()) p->visible = false;
         trace_offset() = {false, r->replay.start_frame - (long long)start_frame};
@@ -361,8 +370,25 @@ void battle_session::on_create() {
             rec->_seed = seed;
             bw::rng().seed(seed);
         }
+        ReplayRun_StartRecording();
         recording = 1;
     }
+}
+
+void battle_session::on_begin_step() {
+    if (ended != 0) return;
+    long long at = 0;
+    if (!ReplayRun_Checkpoint(bw::type_id<battle_session>(), at) && mode == "watch") {
+        // The first differing checkpoint: the playback stops here and says where.
+        const long long frame = (long long)run()->replay.start_frame + at - 1;
+        left_at_ = frame;
+        finish(false);
+        return;
+    }
+    // A watched fight's tally as its recording ended: the frame after its last recorded one begins.
+    if (const demo_player* p = bw::instance_first<demo_player>();
+        p && mode == "watch" && p->_frame_current >= p->_frame_number && frames == p->_frame_number)
+        end_tally_ = tally(true);
 }
 
 void battle_session::on_step() {
@@ -452,6 +478,7 @@ Replay battle_session::stop_recording(const PracticeResult& res) {
     // Packed from the recorder itself: at game end the demo module's input list is already gone.
     if (const demo_recorder* rec = bw::instance_first<demo_recorder>())
         rep.demo = Demo_Pack(uint32_t(rec->_seed), Replay_Inputs(), uint32_t(rec->_frame_number), rec->_buffer);
+    ReplayRun_TakeRecording(rep);
     Demo_StopRecording();
     recording = 0;
     return rep;
@@ -463,22 +490,31 @@ void battle_session::finish(bool survived) {
     PracticeResult res = tally(survived);
     if (mode == "watch") {
         Demo_StopPlaying();
+        ReplayRun_Stop();
         const Replay& rep = r->replay;
-        // A watched fight runs one frame past its recording to end as its run did.
+        // A watched fight is told as its recording ended, a frame before its playback does.
+        if (rep.mode == "fight" && end_tally_.frames > 0) res = end_tally_;
         if (rep.mode == "fight") res.frames = std::min(res.frames, rep.frames);
         const std::string want = rep.result;
         const std::string got = ran_out_ ? "unfinished"
                                 : survived ? (want == "cleared" || want == "left" ? want : "survived")
                                            : "broken";
-        if (ran_out_)
+        if (left_at_ > 0) {
+            mismatch() = "the playback left its recording at frame " + std::to_string(left_at_) +
+                         " (the game's state there differs from the recording's)";
+            // In the window the player is told; a command-line playback ends with it (exit 1).
+            if (r->exit_when_done == 0)
+                MessageBox_Show("ERROR:\nThe replay left its recording at frame " + std::to_string(left_at_) + ".");
+        } else if (ran_out_) {
             mismatch() = "its " + std::to_string(Replay_Frames(rep)) + " recorded frames ran out before the run ended (" +
                          want + " when recorded)";
-        else if (rep.mode == "practice" && (got != want || res.frames != rep.frames || res.hits != rep.hits))
+        } else if (got != want || res.frames != rep.frames || res.hits != rep.hits) {
             mismatch() = "playback ended " + got + " after " + std::to_string(res.frames) + " frames with " +
                          std::to_string(res.hits) + " hits; the recording ended " + want + " after " +
                          std::to_string(rep.frames) + " frames with " + std::to_string(rep.hits) + " hits";
+        }
         r->result = res;
-        r->ran_out = ran_out_ ? 1 : 0;
+        r->ran_out = left_at_ > 0 ? 2 : ran_out_ ? 1 : 0;
     } else {
         const bool was_recording = recording != 0;
         Replay rep = stop_recording(res);
@@ -517,10 +553,14 @@ void battle_session::on_room_end() {
         // picture to keep.
         run()->freeze = bw::rt().last_cost().rasterised ? bw::rt().game_image() : bw::gfx::Image{};
     }
-    if (mode != "watch" || ended != 0) return;
+    if (mode != "watch") return;
+    // The battle drew its last frame in the recorded language; what follows is the player's.
+    ReplayRun_RestoreLanguage();
+    if (ended != 0) return;
     // A playback that leaves the battle room some other way has left its recording: practice ends
     // here, and a command-line playback with the game.
     Demo_StopPlaying();
+    ReplayRun_Stop();
     const bool exit = run() && run()->exit_when_done != 0;
     Practice_Leave();
     if (exit) {

@@ -36,7 +36,8 @@ struct practice_run {
     double watching = 0;         // 1: playing `replay` back instead of recording
     double exit_when_done = 0;   // 1: a command-line playback ends the game when the run ends
     double show_result = 0;      // 1: the practice room opens on the result panel
-    double ran_out = 0;          // 1: the watched recording ran out before its run ended
+    double ran_out = 0;          // 1: the watched recording ran out before its run ended; 2: it left
+                                 // its recording (a checkpoint differed)
     Replay replay;               // the run being watched, or the last one recorded
     PracticeResult result;
     bool has_replay = false;
@@ -47,8 +48,9 @@ practice_run* Practice_Run();
 
 // Starts practising `entry` at `difficulty` (0..2) in the battle room.
 void Practice_Begin(int entry, int difficulty);
-// Plays `r` back in the battle room; with `exit_when_done` the game ends with the run.
-void Practice_Watch(const Replay& r, bool exit_when_done);
+// Plays `r` back in the battle room, in its recorded language; with `exit_when_done` the game
+// ends with the run. False, with the reason in `why`, when it cannot be played here.
+bool Practice_Watch(const Replay& r, bool exit_when_done, std::string* why = nullptr);
 // Leaves practice: the title's difficulty returns and `practice_run` goes.
 void Practice_Leave();
 // The best result of each (entry, difficulty) since the game started; a finished run is noted.
@@ -73,6 +75,7 @@ public:
     std::string mode;         // "practice", "fight" or "watch"
 
     void on_create() override;
+    void on_begin_step() override;
     void on_step() override;
     void on_end_step() override;
     void on_room_end() override;
@@ -86,6 +89,8 @@ private:
     bool broken_ = false;
     bool saved_ = false;
     bool ran_out_ = false;
+    long long left_at_ = 0;      // a playback's frame where its state left the recording's
+    PracticeResult end_tally_;   // a watched fight as its recording ended
     void set_up_entry();
     bool attack_over() const;
     bool recording_spent() const;  // a playback past its recording's last frame

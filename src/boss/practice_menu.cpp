@@ -153,8 +153,7 @@ void practice_menu::step_list() {
         } else if (c == kPracticeRowFight) {
             Replay rep;
             std::string err;
-            if (Replay_Load(fight_, rep, err)) Practice_Watch(rep, false);
-            else {
+            if (!Replay_Load(fight_, rep, err) || !Practice_Watch(rep, false, &err)) {
                 // The reason without the file's long name, which the console line keeps.
                 Console_OutputLine("Practice: " + err);
                 const size_t cut = err.find("': ");
@@ -256,7 +255,8 @@ void practice_menu::draw_result() {
     const std::string name = entry >= 0 ? tr(Practice_EntryKey(entry)) : tr("practice.entry.fight");
     text(320, y1 + 12, name, kWhite, 2, bw::gfx::HAlign::centre);
     // A watched fight says how its recording ended.
-    const std::string word = r->ran_out != 0 ? tr("practice.result.ran_out")
+    const std::string word = r->ran_out == 2   ? tr("practice.result.differs")
+                             : r->ran_out != 0 ? tr("practice.result.ran_out")
                              : entry >= 0    ? result_word(res.survived)
                                              : tr("practice.result." + r->replay.result);
     const bool neutral = r->ran_out != 0 || (entry < 0 && r->replay.result == "left");

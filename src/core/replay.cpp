@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "core/input_map.h"
 #include "runtime/api.h"
 #include "runtime/base64.h"
+#include "runtime/buffer.h"
 #include "runtime/files.h"
 #include "runtime/version.h"
 
@@ -19,7 +21,8 @@ std::string Replay_GameVersion() { return std::string("v") + bw::version(); }
 
 namespace {
 
-constexpr const char* kMagic = "bramblewick-replay 1";
+constexpr const char* kMagicStem = "bramblewick-replay ";
+constexpr const char* kMagic = "bramblewick-replay 2";
 
 bool whole_number(const std::string& s, long long lo, long long hi, long long& out) {
     if (s.empty() || s.size() > 18) return false;
@@ -31,12 +34,14 @@ bool whole_number(const std::string& s, long long lo, long long hi, long long& o
     return out >= lo && out <= hi;
 }
 
-// A line quoted in a message: printable ASCII only, and short.
-std::string quote_line(const std::string& line) {
+// Text from a file or the command line in a message: printable ASCII only, and short.
+std::string printable(const std::string& s, size_t max) {
     std::string out;
-    for (char ch : line.substr(0, 40)) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
-    return "\"" + out + (line.size() > 40 ? "...\"" : "\"");
+    for (char ch : s.substr(0, max)) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
+    return s.size() > max ? out + "..." : out;
 }
+
+std::string quote_line(const std::string& line) { return "\"" + printable(line, 40) + "\""; }
 
 bool one_of(const std::string& s, std::initializer_list<const char*> words) {
     return std::any_of(words.begin(), words.end(), [&](const char* w) { return s == w; });
@@ -74,64 +79,163 @@ constexpr std::array<uint32_t, 256> kCrcTable = [] {
 }();
 }  // namespace
 
+namespace {
+// The running sum, before its final inversion.
+uint32_t crc_update(uint32_t c, const char* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) c = (c >> 8) ^ kCrcTable[(c ^ uint8_t(data[i])) & 0xFFu];
+    return c;
+}
+}  // namespace
+
 uint32_t Replay_Crc32(const uint8_t* data, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = (c >> 8) ^ kCrcTable[(c ^ data[i]) & 0xFFu];
-    return ~c;
+    return ~crc_update(0xFFFFFFFFu, reinterpret_cast<const char*>(data), n);
+}
+
+namespace {
+
+// Action lines keep to printable ASCII: other bytes of a console line are written as %XX.
+std::string escape_action(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c >= 0x7F || c == '%') {
+            char b[4];
+            std::snprintf(b, sizeof b, "%%%02X", c);
+            out += b;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+bool unescape_action(const std::string& s, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = (unsigned char)s[i];
+        if (c < 0x20 || c >= 0x7F) return false;
+        if (c != '%') {
+            out += char(c);
+            continue;
+        }
+        if (i + 2 >= s.size() || !std::isxdigit((unsigned char)s[i + 1]) || !std::isxdigit((unsigned char)s[i + 2]))
+            return false;
+        out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return true;
+}
+
+bool known_action(const std::string& what) {
+    return what == "dev" || what == "faster" || what == "slower" || what.rfind("console ", 0) == 0;
+}
+
+// A language is a locale folder name.
+bool folder_name(const std::string& s) {
+    if (s.empty() || s.size() > 40 || s == "." || s == "..") return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+    });
+}
+
+std::string checks_text(const Replay& r) {
+    bw::byte_buffer b;
+    for (uint32_t c : r.checks) b.write_u32(c);
+    return std::to_string(r.check_every) + " " + bw::base64_encode(b.bytes());
+}
+
+constexpr const char* kKeys[] = {"version", "mode",  "entry", "difficulty", "language", "start_frame", "result",
+                                 "frames",  "hits",  "kr_lost", "checks",   "demo",     "crc"};
+
+}  // namespace
+
+std::string Replay_ActionLine(const ReplayAction& a) {
+    return "action " + std::to_string(a.frame) + " " + escape_action(a.what);
 }
 
 std::string Replay_Encode(const Replay& r) {
-    std::ostringstream o;
-    o << kMagic << "\n";
-    o << "version " << r.version << "\n";
-    o << "mode " << r.mode << "\n";
-    o << "entry " << r.entry << "\n";
-    o << "difficulty " << r.difficulty << "\n";
-    o << "start_frame " << r.start_frame << "\n";
-    o << "result " << r.result << "\n";
-    o << "frames " << r.frames << "\n";
-    o << "hits " << r.hits << "\n";
-    o << "kr_lost " << bw::real_to_text(r.kr_lost) << "\n";
-    o << "demo " << bw::base64_encode(r.demo) << "\n";
-    o << "crc " << hex8(Replay_Crc32(r.demo.data(), r.demo.size())) << "\n";
-    return o.str();
+    std::string o;
+    // Sized once: a long fight's demo text is tens of megabytes.
+    o.reserve(512 + (r.demo.size() + 2) / 3 * 4 + r.checks.size() * 6);
+    o += kMagic;
+    o += "\n";
+    o += "version " + r.version + "\n";
+    o += "mode " + r.mode + "\n";
+    o += "entry " + std::to_string(r.entry) + "\n";
+    o += "difficulty " + std::to_string(r.difficulty) + "\n";
+    o += "language " + r.language + "\n";
+    o += "start_frame " + std::to_string(r.start_frame) + "\n";
+    o += "result " + r.result + "\n";
+    o += "frames " + std::to_string(r.frames) + "\n";
+    o += "hits " + std::to_string(r.hits) + "\n";
+    o += "kr_lost " + bw::real_to_text(r.kr_lost) + "\n";
+    for (const ReplayAction& a : r.actions) o += Replay_ActionLine(a) + "\n";
+    o += "checks " + checks_text(r) + "\n";
+    o += "demo ";
+    o += bw::base64_encode(r.demo);
+    o += "\n";
+    // Everything above is summed: a header value changed by hand is noticed like a demo byte.
+    o += "crc " + hex8(Replay_Crc32(reinterpret_cast<const uint8_t*>(o.data()), o.size())) + "\n";
+    return o;
 }
 
 bool Replay_Decode(const std::string& text, Replay& out, std::string& error) {
+    const auto fail = [&error](const std::string& why) {
+        error = Replay_Reason(why);
+        return false;
+    };
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || (line.empty() ? line : line.substr(0, line.find_last_not_of('\r') + 1)) != kMagic) {
-        error = "not a replay file (its first line is not \"" + std::string(kMagic) + "\")";
-        return false;
+    const auto strip = [](std::string& l) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+    };
+    if (!std::getline(in, line)) return fail(std::string("not a replay file (its first line is not \"") + kMagic + "\")");
+    strip(line);
+    if (line != kMagic) {
+        if (line.rfind(kMagicStem, 0) == 0)
+            return fail("replay of another kind (" + quote_line(line) + "); this game reads \"" + kMagic + "\"");
+        return fail(std::string("not a replay file (its first line is not \"") + kMagic + "\")");
     }
     std::map<std::string, std::string> kv;
+    std::vector<std::string> action_lines;
+    // The sum of the lines above the crc line, each ended with "\n" as the game writes them (a
+    // file saved with CR LF line ends still matches).
+    uint32_t sum = crc_update(0xFFFFFFFFu, line.data(), line.size());
+    sum = crc_update(sum, "\n", 1);
+    bool summed = false;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        strip(line);
         if (line.empty()) continue;
         const size_t sp = line.find(' ');
         const std::string key = line.substr(0, sp), val = sp == std::string::npos ? "" : line.substr(sp + 1);
-        if (!one_of(key, {"version", "mode", "entry", "difficulty", "start_frame", "result", "frames", "hits", "kr_lost",
-                          "demo", "crc"}) ||
-            kv.count(key)) {
-            error = "damaged replay (unexpected line " + quote_line(line) + ")";
-            return false;
+        if ((key != "action" && std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) || kv.count(key))
+            return fail("damaged replay (unexpected line " + quote_line(line) + ")");
+        if (summed) return fail("damaged replay (a line after its checksum)");
+        if (key == "action") {
+            action_lines.push_back(val);
+            sum = crc_update(sum, line.data(), line.size());
+            sum = crc_update(sum, "\n", 1);
+            continue;
         }
         kv[key] = val;
-    }
-    for (const char* k : {"version", "mode", "entry", "difficulty", "start_frame", "result", "frames", "hits", "kr_lost",
-                          "demo", "crc"})
-        if (!kv.count(k)) {
-            error = std::string("damaged replay (no \"") + k + "\" line)";
-            return false;
+        if (key == "crc") {
+            summed = true;
+        } else {
+            sum = crc_update(sum, line.data(), line.size());
+            sum = crc_update(sum, "\n", 1);
         }
-    if (kv["version"] != Replay_GameVersion()) {
-        error = "replay made by version " + kv["version"] + "; this is version " + Replay_GameVersion();
-        return false;
     }
+    for (const char* k : kKeys)
+        if (!kv.count(k)) return fail(std::string("damaged replay (no \"") + k + "\" line)");
+    // The version first, so a file from another build says so rather than that it is damaged.
+    if (kv["version"] != Replay_GameVersion())
+        return fail("replay made by version " + printable(kv["version"], 40) + "; this is version " + Replay_GameVersion());
+    if (hex8(~sum) != kv["crc"])
+        return fail("damaged replay (it does not match its checksum)");
     Replay r;
     r.version = kv["version"];
     r.mode = kv["mode"];
     r.result = kv["result"];
+    r.language = kv["language"];
     long long entry = 0, diff = 0, hits = 0;
     double kr_lost = 0;
     if (!one_of(r.mode, {"practice", "fight"}) || !one_of(r.result, {"survived", "broken", "cleared", "left"}) ||
@@ -139,42 +243,59 @@ bool Replay_Decode(const std::string& text, Replay& out, std::string& error) {
         !whole_number(kv["start_frame"], 1, 1LL << 40, r.start_frame) ||
         !whole_number(kv["frames"], 0, 1LL << 40, r.frames) || !whole_number(kv["hits"], 0, 1LL << 40, hits) ||
         !bw::text_to_real(kv["kr_lost"], kr_lost) || !(kr_lost >= 0 && kr_lost < 1e12) ||
-        (r.mode == "fight" && entry != 0)) {
-        error = "damaged replay (a header value is out of range)";
-        return false;
-    }
+        (r.mode == "fight" && entry != 0) || !folder_name(r.language))
+        return fail("damaged replay (a header value is out of range)");
     r.entry = int(entry);
     r.difficulty = int(diff);
     r.hits = hits;
     r.kr_lost = kr_lost;
-    if (!bw::base64_decode(kv["demo"], r.demo)) {
-        error = "damaged replay (its input data is not valid Base64)";
-        return false;
-    }
-    if (hex8(Replay_Crc32(r.demo.data(), r.demo.size())) != kv["crc"]) {
-        error = "damaged replay (its input data does not match its checksum)";
-        return false;
-    }
+    if (!bw::base64_decode(kv["demo"], r.demo)) return fail("damaged replay (its input data is not valid Base64)");
     // seed u32, N u8, N ids, F u32, F records of 1 + N bytes; the game records its seven inputs.
     const std::vector<uint8_t>& d = r.demo;
-    if (d.size() < 9 || d.size() < size_t(9) + d[4]) {
-        error = "damaged replay (its input data is too short)";
-        return false;
-    }
+    if (d.size() < 9 || d.size() < size_t(9) + d[4]) return fail("damaged replay (its input data is too short)");
     const size_t n = d[4];
     const std::vector<int>& want = Replay_Inputs();
-    if (n != want.size() || !std::equal(want.begin(), want.end(), d.begin() + 5)) {
-        error = "damaged replay (it does not record the game's seven inputs)";
-        return false;
+    if (n != want.size() || !std::equal(want.begin(), want.end(), d.begin() + 5))
+        return fail("damaged replay (it does not record the game's seven inputs)");
+    const long long frames = Replay_Frames(r);
+    const size_t expected = 9 + n + size_t(frames) * (1 + n);
+    if (d.size() != expected)
+        return fail(std::string("damaged replay (its input data holds ") + (d.size() < expected ? "fewer" : "more") +
+                    " frames than it says)");
+    // Actions: known kinds at recorded frames, in order.
+    long long last = 1;
+    for (const std::string& a : action_lines) {
+        const size_t sp = a.find(' ');
+        ReplayAction act;
+        if (sp == std::string::npos || !whole_number(a.substr(0, sp), last, std::max(frames, 1LL), act.frame) ||
+            !unescape_action(a.substr(sp + 1), act.what) || !known_action(act.what) ||
+            act.what.size() > kReplayActionLineMax)
+            return fail("damaged replay (an action line is out of range: " + quote_line("action " + a) + ")");
+        last = act.frame;
+        r.actions.push_back(std::move(act));
     }
-    const size_t expected = 9 + n + size_t(Replay_Frames(r)) * (1 + n);
-    if (d.size() != expected) {
-        error = std::string("damaged replay (its input data holds ") + (d.size() < expected ? "fewer" : "more") +
-                " frames than it says)";
-        return false;
-    }
+    // Checks: the interval, then one checksum per whole interval of recorded frames that a later
+    // frame follows (each is taken as the next frame begins).
+    const std::string& c = kv["checks"];
+    const size_t sp = c.find(' ');
+    long long every = 0;
+    std::vector<uint8_t> sums;
+    if (sp == std::string::npos || !whole_number(c.substr(0, sp), 1, 3600, every) ||
+        !bw::base64_decode(c.substr(sp + 1), sums) || sums.size() % 4 != 0 ||
+        (long long)(sums.size() / 4) != (frames > 0 ? (frames - 1) / every : 0))
+        return fail("damaged replay (its checkpoints do not fit its frames)");
+    r.check_every = int(every);
+    bw::byte_buffer sb(std::move(sums));
+    while (sb.remaining() >= 4) r.checks.push_back(sb.read_u32());
     out = std::move(r);
     return true;
+}
+
+std::string Replay_Reason(const std::string& why) {
+    std::string out;
+    for (char ch : why) out += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
+    if (out.size() > kReplayReasonMax) out = out.substr(0, kReplayReasonMax - 3) + "...";
+    return out;
 }
 
 long long Replay_Frames(const Replay& r) {
@@ -191,42 +312,32 @@ const std::vector<int>& Replay_Inputs() {
 
 bool Replay_Load(const std::string& path, Replay& out, std::string& error) {
     namespace fs = std::filesystem;
+    // The name as the messages show it: a path is anything the command line was given.
+    const std::string shown = printable(path, 80);
+    const auto fail = [&error](const std::string& why) {
+        error = Replay_Reason(why);
+        return false;
+    };
     // The path as given, else under the work folder (or beside the game) as the game reads files.
     std::error_code ec;
     const std::string p = fs::exists(path, ec) ? path : bw::resolve_read(path);
-    if (!fs::exists(p, ec)) {
-        error = "cannot read replay '" + path + "' (no such file)";
-        return false;
-    }
+    if (!fs::exists(p, ec)) return fail("cannot read replay '" + shown + "' (no such file)");
     // Devices, pipes and folders are not read: a replay is a small regular file.
     const auto size = fs::is_regular_file(p, ec) ? fs::file_size(p, ec) : uintmax_t(0);
-    if (!fs::is_regular_file(p, ec) || ec) {
-        error = "cannot read replay '" + path + "' (not a regular file)";
-        return false;
-    }
-    if (size > kReplayMaxBytes) {
-        error = "'" + path + "': damaged replay (" + std::to_string(size) + " bytes; a replay holds at most " +
-                std::to_string(kReplayMaxBytes >> 20) + " MiB)";
-        return false;
-    }
+    if (!fs::is_regular_file(p, ec) || ec) return fail("cannot read replay '" + shown + "' (not a regular file)");
+    if (size > kReplayMaxBytes)
+        return fail("'" + shown + "': damaged replay (" + std::to_string(size) + " bytes; a replay holds at most " +
+                    std::to_string(kReplayMaxBytes >> 20) + " MiB)");
     std::string text;
-    if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
-        text.resize(size_t(size));
-        const size_t got = std::fread(text.data(), 1, text.size(), f);
-        const bool ok = got == text.size() && std::fgetc(f) == EOF && !std::ferror(f);
-        std::fclose(f);
-        if (!ok) {
-            error = "cannot read replay '" + path + "' (it changed or failed while being read)";
-            return false;
-        }
-    } else {
-        error = "cannot read replay '" + path + "'";
-        return false;
-    }
-    if (!Replay_Decode(text, out, error)) {
-        error = "'" + path + "': " + error;
-        return false;
-    }
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return fail("cannot read replay '" + shown + "'");
+    text.resize(size_t(size));
+    const size_t got = std::fread(text.data(), 1, text.size(), f);
+    const bool ok = got == text.size() && std::fgetc(f) == EOF && !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return fail("cannot read replay '" + shown + "' (it changed or failed while being read)");
+    std::string why;
+    if (!Replay_Decode(text, out, why)) return fail("'" + shown + "': " + why);
     return true;
 }
 

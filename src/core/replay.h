@@ -4,8 +4,10 @@
 // "replays/" (the newest 20), each written to a temporary name and renamed.
 //
 // File: a magic line, then one "key value" line each for version, mode, entry, difficulty,
-// start_frame, result, frames, hits, kr_lost, demo (Base64 of the demo buffer) and crc (CRC-32
-// of the demo bytes, 8 hex digits). Unknown keys are refused, so a damaged file never plays.
+// language, start_frame, result, frames, hits, kr_lost, one "action" line per action taken in
+// the run, checks (the interval and Base64 of the state checksums), demo (Base64 of the demo
+// buffer) and last crc: the CRC-32 of every byte before its line, 8 hex digits. Unknown keys
+// are refused, so a damaged file never plays.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,27 +16,53 @@
 // "v0.6.0": "v" and the project's version.
 std::string Replay_GameVersion();
 
+// Something done in a run that the seven inputs do not carry, at the recorded frame it was
+// done in (1 = the first recorded frame).
+struct ReplayAction {
+    long long frame = 1;
+    std::string what;  // "dev" (developer mode key), "faster", "slower", or "console <line>"
+    bool operator==(const ReplayAction&) const = default;
+};
+
+// Every this many recorded frames a replay holds a checksum of the game's state.
+inline constexpr int kReplayCheckEvery = 60;
+
 struct Replay {
     std::string version = Replay_GameVersion();
     std::string mode = "practice";  // "practice" or "fight"
     int entry = 0;                  // practice entry; 0 (the opening) for a fight
     int difficulty = 0;             // 0..2
+    std::string language = "chinese";  // the locale folder the run's texts came from
     long long start_frame = 0;      // frame number of the first recorded frame in the run that made it
     std::string result = "broken";  // "survived", "broken", "cleared" or "left"
     long long frames = 0;           // frames the run lasted in the battle room
     long long hits = 0;             // hits taken
     double kr_lost = 0;             // HP taken through the KR meter
+    std::vector<ReplayAction> actions;  // in frame order
+    int check_every = kReplayCheckEvery;
+    std::vector<uint32_t> checks;   // after every check_every recorded frames, in order
     std::vector<uint8_t> demo;      // the demo buffer (seed, inputs, frame records)
 };
 
 std::string Replay_Encode(const Replay& r);
-// False with a one-line reason for a damaged file or one made by another version.
+// False with a one-line reason (printable, at most kReplayReasonMax characters) for a damaged
+// file or one made by another version.
 bool Replay_Decode(const std::string& text, Replay& out, std::string& error);
+// `why` made one printable line of at most kReplayReasonMax characters.
+std::string Replay_Reason(const std::string& why);
+// An action as its file line ("action 120 dev"); bytes outside printable ASCII become %XX.
+std::string Replay_ActionLine(const ReplayAction& a);
 // Reads the file named as given, else found as the game finds files (work folder, then beside
 // the game); refuses anything but a regular file of at most kReplayMaxBytes.
 bool Replay_Load(const std::string& path, Replay& out, std::string& error);
 // Past any fight a player could sit through (a recorded frame takes 8 bytes, 11 in Base64).
 inline constexpr uintmax_t kReplayMaxBytes = uintmax_t(64) << 20;
+// A recording stops at this many frames (about 18 hours), and its actions at this many bytes,
+// so that what the game writes is always a file it reads.
+inline constexpr long long kReplayMaxFrames = 4'000'000;
+inline constexpr size_t kReplayMaxActionBytes = size_t(4) << 20;
+inline constexpr size_t kReplayActionLineMax = 1000;
+inline constexpr size_t kReplayReasonMax = 300;
 // The logical inputs every replay records, in their order.
 const std::vector<int>& Replay_Inputs();
 

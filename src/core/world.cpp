@@ -11,6 +11,7 @@
 #include "core/mobilekey.h"
 #include "core/pause.h"
 #include "core/replay.h"
+#include "core/replay_run.h"
 #include "presentation/anim.h"
 #include "presentation/bgm.h"
 #include "presentation/closed_captions.h"
@@ -35,6 +36,7 @@ void world::on_create() { persistent = true; }
 void world::on_game_start() {
     // A restart ends any practice run: nothing of it survives but what was written.
     Practice_SetActive(false);
+    ReplayRun_Reset();
     Anim_Init();
 
     Console_Init();
@@ -142,7 +144,8 @@ void world::on_step() {
         Console_SetStatusText(1, "Room: " + std::to_string(r) + "(" + (def ? def->name : "") + ")");
         Console_SetStatusText(2, "InstC: " + std::to_string(bw::rt().count_all()));
     }
-    Console_Step();
+    // The console's lines, recorded into a replay or played back from one.
+    ReplayRun_ConsoleStep();
 
     // F11 too, and Alt+Enter, which the window hands in as F11.
     if ((bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&

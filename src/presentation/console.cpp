@@ -97,11 +97,14 @@ int Console_PopInput() {
     return 0;
 }
 
+void Console_RunLine(const std::string& line) {
+    Console_OutputLine("] " + line);
+    Console_ExecuteCmd(line);
+}
+
 int Console_Step() {
     for (int n = Console_GetInputNumber(); n > 0; --n) {
-        std::string line = Console_GetInput();
-        Console_OutputLine("] " + line);
-        Console_ExecuteCmd(line);
+        Console_RunLine(Console_GetInput());
         Console_PopInput();
     }
     return 1;

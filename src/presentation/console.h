@@ -30,3 +30,5 @@ int Console_Step();
 
 // The command language (console_cmd.cpp).
 bw::value Console_ExecuteCmd(const std::string& line);
+// One typed line as Console_Step runs it: echoed, then executed.
+void Console_RunLine(const std::string& line);

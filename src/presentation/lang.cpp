@@ -291,6 +291,10 @@ std::shared_ptr<bw::gfx::Font> load_font_desc(const std::string& desc, const bw:
 
 }  // namespace
 
+namespace {
+std::string g_loaded;  // the folder the string table was last loaded from
+}
+
 int Lang_Init() {
     _kern_lang_list = std::make_unique<std::vector<std::string>>();
     _kern_lang_string = std::make_unique<std::unordered_map<std::string, std::string>>();
@@ -300,6 +304,7 @@ int Lang_Init() {
 }
 
 int Lang_Uninit() {
+    g_loaded.clear();
     if (_kern_lang_sprite) Lang_ClearSprite();
     if (_kern_lang_font) Lang_ClearFont();
     _kern_lang_list.reset();
@@ -332,11 +337,14 @@ int Lang_LoadList() {
     return _kern_lang_list->empty() ? 0 : 1;
 }
 
+const std::string& Lang_GetLoaded() { return g_loaded; }
+
 int Lang_LoadString(const bw::value& lang) {
     std::string folder;
     if (!folder_of(lang, folder)) return 0;
     const std::string dir = "locale/" + folder;
     if (!bw::file_exists(dir + "/string.txt")) return 0;
+    g_loaded = folder;
     for (const std::string& file : index_files(dir, "string.txt")) {
         bool lone = false, open = false;
         bw_lang::parse_strings(read_text(file), *_kern_lang_string, &lone, &open);

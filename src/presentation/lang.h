@@ -23,6 +23,8 @@ int Lang_LoadSprite(const bw::value& lang);
 int Lang_LoadFont(const bw::value& lang);
 
 int Lang_GetID(const std::string& name);
+// The folder name of the language whose strings were loaded last; "" before any.
+const std::string& Lang_GetLoaded();
 std::string Lang_GetName(double id, const std::string& def = "");
 int Lang_GetNumber();
 std::string Lang_GetInfo(const bw::value& lang, const std::string& key, const std::string& def = "");

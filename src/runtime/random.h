@@ -21,6 +21,8 @@ public:
 
     void seed(uint64_t s);
     uint64_t seed() const { return seed_; }
+    // The four state words: equal states give equal sequences from here on.
+    const uint64_t* state() const { return s_; }
     // Seeds from the clock with a value that fits 32 bits (a demo header stores 4 bytes);
     // answers that seed.
     uint32_t randomize();

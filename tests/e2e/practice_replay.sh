@@ -100,6 +100,12 @@ grep -q '"room":"room_battle"' "$tmp/wf2.json" && fail "a damaged fight replay w
 [ "$($probe "$tmp/box.png" count 112 185 114 295 FFFFFF)" = 333 ] || fail "no message box frame on the screen"
 
 # Refusals: exit 2 with a one-line reason.
+# A replay text with its checksum line made to match what stands above it (standard CRC-32).
+seal() {
+    grep -v '^crc ' > "$tmp/seal.body"
+    cat "$tmp/seal.body"
+    echo "crc $(gzip -c < "$tmp/seal.body" | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' ')"
+}
 refuse() {
     local name=$1 want=$2
     out=$("$bin" --headless --frames 5 --workdir "$tmp/p" --replay "$tmp/$name" 2>&1 > /dev/null)
@@ -122,8 +128,10 @@ refuse other "not a replay"
 # playback stops at once with exit 1 and says so (instead of waiting for input that never comes).
 sed -n 's/^demo //p' "$rep" | base64 -d > "$tmp/demo.bin"
 { head -c 12 "$tmp/demo.bin"; printf '\x64\x00\x00\x00'; tail -c +17 "$tmp/demo.bin" | head -c $((100 * 8)); } > "$tmp/cut.bin"
-crc=$(gzip -c < "$tmp/cut.bin" | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' ')
-sed "s|^demo .*|demo $(base64 -w0 < "$tmp/cut.bin")|; s|^crc .*|crc $crc|" "$rep" > "$tmp/short"
+# 100 frames keep one checkpoint (the one taken as frame 61 begins).
+sed -n 's/^checks 60 //p' "$rep" | base64 -d | head -c 4 > "$tmp/cut.checks"
+sed "s|^demo .*|demo $(base64 -w0 < "$tmp/cut.bin")|; s|^checks .*|checks 60 $(base64 -w0 < "$tmp/cut.checks")|" "$rep" |
+    seal > "$tmp/short"
 out=$("$bin" --headless --frames 20000 --workdir "$tmp/p" --replay "$tmp/short" --trace "$tmp/short.json" 2>&1 > /dev/null)
 rc=$?
 [ $rc -eq 1 ] || fail "short replay: exit $rc, not 1 ($out)"

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Replay again;
     if (!Replay_Decode(Replay_Encode(r), again, err) || again.demo != r.demo || again.frames != r.frames ||
-        again.entry != r.entry || Replay_Frames(again) != Replay_Frames(r))
+        again.entry != r.entry || Replay_Frames(again) != Replay_Frames(r) || again.actions != r.actions ||
+        again.checks != r.checks || again.language != r.language)
         std::abort();
     return 0;
 }
@@ -42,6 +43,7 @@ Replay valid(std::mt19937& rng) {
     for (uint32_t f = 0; f < frames; ++f)
         for (size_t i = 0; i <= Replay_Inputs().size(); ++i) records.write_u8(uint8_t(rng() % 5));
     r.demo = Demo_Pack(rng(), Replay_Inputs(), frames, records);
+    if (frames > 1 && rng() % 2) r.actions.push_back({1 + long(rng() % frames), "console echo \x01%"});
     return r;
 }
 
@@ -81,6 +83,15 @@ int main(int argc, char** argv) {
             }
             default: text.insert(at, text.substr(at, rng() % 64)); break;
             }
+        }
+        // Half the time the checksum line is made to match, so the checks behind it are reached.
+        if (rng() % 2) {
+            const size_t at = text.rfind("\ncrc ");
+            if (at != std::string::npos) text.resize(at + 1);
+            char crc[16];
+            std::snprintf(crc, sizeof crc, "crc %08x\n",
+                          Replay_Crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+            text += crc;
         }
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         Replay out;

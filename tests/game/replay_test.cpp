@@ -2,6 +2,8 @@
 // hostile file is refused with a reason instead of being played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,27 +17,47 @@
 
 namespace {
 
-// A practice run of turn 3: three recorded frames of the seven inputs.
+// A practice run of turn 3 in English: 130 recorded frames of the seven inputs (two checkpoints),
+// developer mode turned on and a console line with a byte outside printable ASCII.
 Replay sample() {
     Replay r;
     r.entry = 3;
     r.difficulty = 1;
+    r.language = "english";
     r.start_frame = 141;
     r.result = "broken";
     r.frames = 630;
     r.hits = 12;
     r.kr_lost = 4.5;
     bw::byte_buffer records;
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 130; ++f) {
         records.write_u8(60);
         for (size_t i = 0; i < Replay_Inputs().size(); ++i) records.write_u8(uint8_t((f + i) % 4));
     }
-    r.demo = Demo_Pack(12345, Replay_Inputs(), 3, records);
+    r.demo = Demo_Pack(12345, Replay_Inputs(), 130, records);
+    r.actions = {{5, "dev"}, {5, "faster"}, {90, "console Debug_SetField `battle` `x` 3\x7f%"}};
+    r.checks = {0xDEADBEEFu, 7};
     return r;
 }
 
-// The encoded sample with its line starting `key ` replaced (or removed when `line` is empty).
-std::string with_line(const std::string& key, const std::string& line) {
+// `text` with its crc line made to match the lines above it, as a careful forger would.
+std::string sealed(const std::string& text) {
+    std::string body;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string l = text.substr(at, end - at);
+        if (l.rfind("crc ", 0) != 0) body += l + "\n";
+        at = end + 1;
+    }
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", Replay_Crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+    return body + "crc " + crc + "\n";
+}
+
+// The encoded sample with its line starting `key ` replaced (or removed when `line` is empty),
+// sealed again unless `seal` is false, so that the checks behind the checksum are reached.
+std::string with_line(const std::string& key, const std::string& line, bool seal = true) {
     std::string text = Replay_Encode(sample()), out;
     size_t at = 0;
     while (at < text.size()) {
@@ -48,7 +70,7 @@ std::string with_line(const std::string& key, const std::string& line) {
         }
         at = end + 1;
     }
-    return out;
+    return seal ? sealed(out) : out;
 }
 
 // The sample whose demo bytes were changed by `edit`, with a matching checksum, so the checks
@@ -91,8 +113,11 @@ TEST(ReplayFile, WhatIsWrittenReadsBackTheSame) {
         EXPECT_EQ(back.frames, r.frames);
         EXPECT_EQ(back.hits, r.hits);
         EXPECT_EQ(back.kr_lost, r.kr_lost);
+        EXPECT_EQ(back.language, r.language);
+        EXPECT_EQ(back.actions, r.actions);
+        EXPECT_EQ(back.checks, r.checks);
         EXPECT_EQ(back.demo, r.demo);
-        EXPECT_EQ(Replay_Frames(back), 3);
+        EXPECT_EQ(Replay_Frames(back), 130);
     }
 }
 
@@ -103,16 +128,26 @@ TEST(ReplayFile, DamagedForeignAndHostileTextIsRefusedWithAReason) {
         const char* reason;
     };
     const std::string good = Replay_Encode(sample());
+    const std::string big(2 << 20, '\x1b');
     const std::vector<Case> cases{
         {"empty file", "", "not a replay file"},
         {"other text", "hello\n", "not a replay file"},
         {"binary bytes", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "not a replay file"},
-        {"another version", with_line("version", "version v9.9.9"), "made by version v9.9.9"},
+        {"an older kind", "bramblewick-replay 1\nversion v0.6.0\n", "replay of another kind"},
+        {"another version", with_line("version", "version v9.9.9", false), "made by version v9.9.9"},
+        {"a hostile version", with_line("version", "version " + big + "\x07", false), "made by version ???"},
         {"no version", with_line("version", ""), "no \"version\" line"},
         {"no demo", with_line("demo", ""), "no \"demo\" line"},
-        {"unknown key", good + "cheat 1\n", "unexpected line \"cheat 1\""},
+        {"no language", with_line("language", ""), "no \"language\" line"},
+        {"no checks", with_line("checks", ""), "no \"checks\" line"},
+        {"unknown key", sealed(Replay_Encode(sample()) + "cheat 1\n"), "unexpected line \"cheat 1\""},
         {"control bytes quoted safely", good + "\x1b[2J\x07\n", "unexpected line \"?[2J?\""},
         {"a key twice", good + "hits 0\n", "unexpected line \"hits 0\""},
+        {"a line after the checksum", good + "action 9 dev\n", "after its checksum"},
+        // A header value changed by hand: the checksum covers the header too.
+        {"hits changed", with_line("hits", "hits 13", false), "does not match its checksum"},
+        {"language changed", with_line("language", "language chinese", false), "does not match its checksum"},
+        {"an action removed", with_line("action", "", false), "does not match its checksum"},
         {"mode", with_line("mode", "mode speedrun"), "out of range"},
         {"result", with_line("result", "result won"), "out of range"},
         {"entry past the list", with_line("entry", "entry 11"), "out of range"},
@@ -120,14 +155,23 @@ TEST(ReplayFile, DamagedForeignAndHostileTextIsRefusedWithAReason) {
         {"difficulty", with_line("difficulty", "difficulty 3"), "out of range"},
         {"difficulty not whole", with_line("difficulty", "difficulty 1.5"), "out of range"},
         {"negative difficulty", with_line("difficulty", "difficulty -1"), "out of range"},
+        {"language leaves its folder", with_line("language", "language ../x"), "out of range"},
         {"start frame 0", with_line("start_frame", "start_frame 0"), "out of range"},
         {"frames huge", with_line("frames", "frames 99999999999999999999"), "out of range"},
         {"hits not a number", with_line("hits", "hits many"), "out of range"},
         {"KR not a number", with_line("kr_lost", "kr_lost nan"), "out of range"},
         {"KR endless", with_line("kr_lost", "kr_lost inf"), "out of range"},
         {"KR negative", with_line("kr_lost", "kr_lost -2"), "out of range"},
+        {"unknown action", (with_line("action", "action 5 win")), "action line"},
+        {"action past the frames", (with_line("action", "action 131 dev")), "action line"},
+        {"action at frame 0", (with_line("action", "action 0 dev")), "action line"},
+        {"action with a raw control byte", (with_line("action", "action 5 console a\x01")), "action line"},
+        {"action with a broken escape", (with_line("action", "action 5 console %G1")), "action line"},
+        {"checks missing one", with_line("checks", "checks 60 AAAAAA=="), "checkpoints"},
+        {"checks interval 0", with_line("checks", "checks 0 "), "checkpoints"},
+        {"checks not Base64", with_line("checks", "checks 60 ***"), "checkpoints"},
         {"demo not Base64", with_line("demo", "demo ***"), "not valid Base64"},
-        {"checksum", with_line("crc", "crc 00000000"), "does not match its checksum"},
+        {"checksum", with_line("crc", "crc 00000000", false), "does not match its checksum"},
         {"header cut", with_demo([](std::vector<uint8_t>& d) { d.resize(6); }), "too short"},
         {"frames cut", with_demo([](std::vector<uint8_t>& d) { d.resize(d.size() - 1); }), "fewer frames"},
         {"frame count raised", with_demo([](std::vector<uint8_t>& d) { d[5 + 7] = 0xFF; }), "fewer frames"},
@@ -141,9 +185,38 @@ TEST(ReplayFile, DamagedForeignAndHostileTextIsRefusedWithAReason) {
         std::string err;
         EXPECT_FALSE(Replay_Decode(c.text, out, err)) << c.what;
         EXPECT_NE(err.find(c.reason), std::string::npos) << c.what << ": " << err;
-        EXPECT_EQ(err.find('\n'), std::string::npos) << c.what << ": the reason is one line";
+        EXPECT_LE(err.size(), kReplayReasonMax) << c.what;
+        EXPECT_TRUE(std::all_of(err.begin(), err.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+            << c.what << ": the reason is one printable line";
         EXPECT_EQ(out.entry, 7) << c.what << ": a refused file leaves the replay alone";
     }
+}
+
+// The longest recording the game keeps, with as many action bytes as it keeps, is a file it reads.
+TEST(ReplayFile, TheLongestRecordingIsAFileTheGameReads) {
+    Replay r = sample();
+    const long long frames = kReplayMaxFrames;
+    bw::byte_buffer records;
+    for (long long f = 0; f < frames; ++f) {
+        records.write_u8(60);
+        for (size_t i = 0; i < Replay_Inputs().size(); ++i) records.write_u8(uint8_t(f % 3));
+    }
+    r.demo = Demo_Pack(1, Replay_Inputs(), uint32_t(frames), records);
+    r.checks.assign(size_t((frames - 1) / kReplayCheckEvery), 0x12345678u);
+    r.actions.clear();
+    for (size_t bytes = 0;;) {
+        ReplayAction a{frames, "console " + std::string(kReplayActionLineMax - 8, '\x01')};
+        bytes += Replay_ActionLine(a).size() + 1;
+        if (bytes > kReplayMaxActionBytes) break;
+        r.actions.push_back(std::move(a));
+    }
+    const std::string text = Replay_Encode(r);
+    EXPECT_LE(text.size(), kReplayMaxBytes);
+    Replay back;
+    std::string err;
+    ASSERT_TRUE(Replay_Decode(text, back, err)) << err;
+    EXPECT_EQ(Replay_Frames(back), frames);
+    EXPECT_EQ(back.actions.size(), r.actions.size());
 }
 
 TEST(ReplayFile, OnlySmallRegularFilesAreRead) {
