@@ -11,6 +11,7 @@
 #include "presentation/console.h"
 #include "presentation/lang.h"
 #include "presentation/message_box.h"
+#include "presentation/pixel_font.h"
 #include "presentation/typer.h"
 #include "runtime/angles.h"
 #include "runtime/api.h"
@@ -26,7 +27,7 @@ const bw::SpriteName kSprGameover("spr_gameover");
 const bw::SpriteName kSprGameoverShard("spr_gameover_shard");
 }  // namespace
 
-BW_REGISTER(gameover, bw::Instance) { f.add("tmd", &gameover::tmd); }
+BW_REGISTER(gameover, bw::Instance) { f.add("tmd", &gameover::tmd).add("hint", &gameover::hint); }
 BW_REGISTER(gameover_shard, bw::Instance) {}
 BW_REGISTER(gameover_trail, bw::Instance) {}
 
@@ -53,7 +54,7 @@ void gameover::on_create() {
     tmd = 0;
     die += 1;
     // Written before the break starts, so a quit during the animation still counts the death.
-    if (!Dravik_WriteCounters()) MessageBox_Show("Game over: the counters file could not be written.");
+    if (!Dravik_WriteCounters()) MessageBox_ShowKey("msg.counters.failed");
     alarm[0] = 40;
 }
 
@@ -78,8 +79,10 @@ void gameover::on_alarm(int timer) {
         bw::play_sound("bgm_gameover", true);
         text_typer* t = bw::instance_create<text_typer>(85, 300);
         t->text = std::string("{scale 2}{voice 1}{speed 2}{shadow true}{gui false}") + Gameover_Text();
+        alarm[3] = kGameoverHintDelay;
         break;
     }
+    case 3: Anim_Create(id, "hint", ANIM_TWEEN_LINEAR, ANIM_EASE_IN, 0, 1, 60); break;
     default: break;
     }
 }
@@ -92,6 +95,17 @@ void gameover::on_draw() {
     if ((sprite_index == broken && broken >= 0) || whole)
         draw_sprite_at(sprite_index, int(image_index), x, y, image_xscale, image_yscale, image_angle, image_blend,
                        image_alpha);
+}
+
+// The only way on is the restart key; it is told quietly, once the closing text has had its time.
+void gameover::on_draw_gui() {
+    if (hint <= 0) return;
+    bw::gfx::Font* f = PixelFont("font_small", 16);
+    bw::gfx::Canvas& c = bw::rt().canvas();
+    const uint32_t grey = 0x808080;
+    c.set_halign(bw::gfx::HAlign::centre);
+    c.draw_text_ext(*f, 320, 446, Lang_GetString("battle.gameover.hint"), 1, 1, 0, grey, grey, grey, grey, hint);
+    c.set_halign(bw::gfx::HAlign::left);
 }
 
 void gameover_shard::on_create() {

@@ -9,11 +9,13 @@
 
 class gameover : public bw::Instance {
 public:
-    double tmd = 0;  // 0..1: the title's fade-in and rise
+    double tmd = 0;   // 0..1: the title's fade-in and rise
+    double hint = 0;  // 0..1: the restart key's hint fading in, a while after the closing text
 
     void on_create() override;
     void on_alarm(int timer) override;
     void on_draw() override;
+    void on_draw_gui() override;
 };
 
 // One piece of the broken soul; it trails red smoke until it leaves the room.
@@ -34,6 +36,9 @@ public:
     void on_step() override;
     void on_draw() override;
 };
+
+// Frames from the closing text's start to the restart hint's.
+inline constexpr int kGameoverHintDelay = 300;
 
 // The closing text typed on the game-over screen, without the typer prefix.
 std::string Gameover_Text();

@@ -172,7 +172,7 @@ void logo::on_draw() {
     if (const bw::gfx::Sprite* s = kSprLogo.sprite())
         c.draw_sprite(*s, 0, 320, 200, 3, 3);
     if (_hint == 1) {
-        text(c, 320, 360, Lang_GetString("title.hint.confirm"), kGray, 2, true);
+        text(c, 320, 360, Input_FillHints(Lang_GetString("title.hint.confirm")), kGray, 2, true);
         text(c, 320, 385, Lang_GetString("title.hint.more"), kGray, 2, true);
     }
     if (set <= 0 && xx < 0.5) return;

@@ -504,7 +504,7 @@ void battle_session::finish(bool survived) {
                          " (the game's state there differs from the recording's)";
             // In the window the player is told; a command-line playback ends with it (exit 1).
             if (r->exit_when_done == 0)
-                MessageBox_Show("ERROR:\nThe replay left its recording at frame " + std::to_string(left_at_) + ".");
+                MessageBox_ShowKey("msg.replay.left", std::to_string(left_at_));
         } else if (ran_out_) {
             mismatch() = "its " + std::to_string(Replay_Frames(rep)) + " recorded frames ran out before the run ended (" +
                          want + " when recorded)";
@@ -579,8 +579,12 @@ void battle_session::on_draw_gui() {
     bw::gfx::Canvas& c = bw::rt().canvas();
     c.set_halign(bw::gfx::HAlign::right);
     c.set_valign(bw::gfx::VAlign::top);
-    const std::string mark = Lang_GetString("practice.watched", "(replay)") + " " + bw::format_number(p->_frame_current) +
-                             " / " + bw::format_number(p->_frame_number);
+    // In the result panel's unit: the frames the attack (or the fight) has run, of the run's own.
+    const practice_run* r = run();
+    const long long total = r && r->replay.frames > 0 ? r->replay.frames : (long long)p->_frame_number;
+    const long long now = std::min(tally(false).frames, total);
+    const std::string mark = Lang_GetString("practice.watched", "(replay)") + " " + std::to_string(now) + " / " +
+                             std::to_string(total);
     c.draw_text_ext(*f, 632, 6, mark, 1, 1, 0, 0x808080, 0x808080, 0x808080, 0x808080, 1);
     c.set_halign(bw::gfx::HAlign::left);
 }

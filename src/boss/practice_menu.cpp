@@ -154,11 +154,9 @@ void practice_menu::step_list() {
             Replay rep;
             std::string err;
             if (!Replay_Load(fight_, rep, err) || !Practice_Watch(rep, false, &err)) {
-                // The reason without the file's long name, which the console line keeps.
+                // The reason is the console's (in English); the box says it in the player's words.
                 Console_OutputLine("Practice: " + err);
-                const size_t cut = err.find("': ");
-                MessageBox_Show("ERROR:\nThe last fight's replay cannot be played:\n" +
-                                (cut == std::string::npos ? err : err.substr(cut + 3)));
+                MessageBox_ShowKey("msg.replay.unplayable");
                 fight_.clear();
                 c = kPracticeRowBack;
             }
@@ -232,6 +230,9 @@ void practice_menu::draw_list() {
     const double fight_x = kRuleRight - 2 * text_width(tr("practice.watch.fight"));
     if (!fight_.empty()) text(fight_x, kBackY, tr("practice.watch.fight"), sel == kPracticeRowFight ? kYellow : kWhite);
 
+    // What the keys do here, named as the player has them.
+    text(320, 456, Input_FillHints(tr("practice.hint")), kGray, 1, bw::gfx::HAlign::centre);
+
     if (sel < kPracticeEntries) soul_at(row_x(sel) - 22, row_y(sel));
     else if (sel == kPracticeRowFight) soul_at(fight_x - 22, kBackY);
     else soul_at(kLeftX - 22, sel == kPracticeRowDifficulty ? kDiffY : kBackY);
@@ -262,7 +263,9 @@ void practice_menu::draw_result() {
     const bool neutral = r->ran_out != 0 || (entry < 0 && r->replay.result == "left");
     text(320, y1 + 48, word, neutral ? kWhite : res.survived ? kYellow : kRed, 2, bw::gfx::HAlign::centre, kWhite);
 
-    const std::array<std::pair<std::string, std::string>, 3> rows{{
+    const int d = int(r->difficulty);
+    const std::array<std::pair<std::string, std::string>, 4> rows{{
+        {tr("practice.difficulty"), tr("title.difficulty." + std::to_string(d))},
         {tr("practice.stat.frames"), std::to_string(res.frames)},
         {tr("practice.stat.hits"), std::to_string(res.hits)},
         {tr("practice.stat.kr"), bw::format_number(std::round(res.kr_lost))},
@@ -270,8 +273,9 @@ void practice_menu::draw_result() {
     double y = y1 + 100;
     for (const auto& [label, value] : rows) {
         text(x1 + 24, y, label, kDim, 1);
-        text(x2 - 24, y, value, kWhite, 1, bw::gfx::HAlign::right);
-        y += 22;
+        const bool mode_row = label == tr("practice.difficulty");
+        text(x2 - 24, y, value, mode_row ? Logo_DifficultyColour(d) : kWhite, 1, bw::gfx::HAlign::right);
+        y += 20;
     }
     if (entry >= 0) text(x1 + 24, y, best_text(Practice_Best(entry, int(r->difficulty))), kGray, 1);
     if (r->watching != 0) text(x2 - 10, y1 + 8, tr("practice.watched"), kGray, 1, bw::gfx::HAlign::right);

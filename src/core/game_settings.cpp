@@ -13,6 +13,7 @@
 #include "presentation/lang.h"
 #include "presentation/pixel_font.h"
 #include "presentation/screen_services.h"
+#include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
 #include "runtime/input_script.h"
@@ -357,4 +358,39 @@ void Settings_DrawSpeedMark() {
     c.set_valign(bw::gfx::VAlign::top);
     c.draw_text_ext(*f, 634, 4, text, 1, 1, 0, grey, grey, grey, grey, 1);
     c.set_halign(bw::gfx::HAlign::left);
+}
+
+// ---- key hints -------------------------------------------------------------------------------
+
+std::string Input_HintName(double input, bool first_only) {
+    const bool pad = Input_HintsForPad();
+    std::vector<std::string> letters, named;
+    for (const auto& [kind, button] : Input_Bindings(input)) {
+        if (pad ? kind != INPUT_TYPE_GAMEPAD : kind != INPUT_TYPE_KEYBOARD) continue;
+        const std::string n = pad ? Settings_PadName(button) : Settings_KeyName(button);
+        (n.size() == 1 ? letters : named).push_back(n);
+    }
+    letters.insert(letters.end(), named.begin(), named.end());
+    if (letters.empty()) return "-";
+    if (first_only) letters.resize(1);
+    std::string out;
+    for (const std::string& n : letters) out += (out.empty() ? "" : " or ") + n;
+    return out;
+}
+
+bool Input_HintsForPad() { return bw::rt().input().pad_last; }
+
+std::string Input_FillHints(const std::string& text, bool markup) {
+    static const std::pair<const char*, int> kTokens[] = {
+        {"confirm", INPUT_CONFIRM}, {"cancel", INPUT_CANCEL}, {"menu", INPUT_MENU}, {"up", INPUT_UP},
+        {"down", INPUT_DOWN},       {"left", INPUT_LEFT},     {"right", INPUT_RIGHT}};
+    std::string out = text;
+    for (const auto& [word, input] : kTokens)
+        for (const bool one : {false, true}) {
+            const std::string token = std::string("<") + word + (one ? ".1>" : ">");
+            for (size_t at; (at = out.find(token)) != std::string::npos;)
+                out.replace(at, token.size(),
+                            markup ? TextTyper_Plain(Input_HintName(input, one)) : Input_HintName(input, one));
+        }
+    return out;
 }

@@ -101,6 +101,13 @@ int Input_KeyFor(double input, int preferred) {
     return first >= 0 ? first : preferred;
 }
 
+std::vector<std::pair<int, int>> Input_Bindings(double input) {
+    std::vector<std::pair<int, int>> out;
+    if (auto it = _kern_input.find(input_id(input)); it != _kern_input.end())
+        for (const Binding& b : it->second) out.emplace_back(b.type, b.button);
+    return out;
+}
+
 int Input_SetStateOverride(double input, double state) {
     _kern_input_state_override[input_id(input)] = int(state);
     return 1;
@@ -111,7 +118,9 @@ int Input_RemoveStateOverride(double input) {
 }
 
 // The typer and message box sit under the input map; they read it through this.
-const bool kUiInputInstalled = (ui_input::set_pressed_source([](int input) { return Input_IsPressed(input); }), true);
+const bool kUiInputInstalled = (ui_input::set_pressed_source([](int input) { return Input_IsPressed(input); }),
+                                ui_input::set_hint_source([](const std::string& t) { return Input_FillHints(t); }),
+                                true);
 
 BW_SCRIPT(Input_Init);
 BW_SCRIPT(Input_Uninit);

@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "presentation/ui_input.h"
 // The input map: seven logical inputs, each bound to any number of physical buttons, read as
 // one of four states per frame.
@@ -36,5 +40,14 @@ int Input_SetStateOverride(double input, double state);
 // The keyboard key that reaches `input`: `preferred` while it is bound to it, else the input's
 // first keyboard key, else `preferred` (for an input with no keys at all).
 int Input_KeyFor(double input, int preferred);
+// The bindings of `input`, in the order they were bound, as (kind, button) pairs.
+std::vector<std::pair<int, int>> Input_Bindings(double input);
+// What reaches `input` on the device the player used last, as a hint names it: every keyboard key,
+// single letters first ("Z or ENTER"), or the gamepad's button ("A"); `first_only` keeps one.
+std::string Input_HintName(double input, bool first_only = false);
+// `text` with its key tokens filled in (ui_input::hints); with `markup` the names are typer markup.
+std::string Input_FillHints(const std::string& text, bool markup = false);
+// Whether hints name the gamepad's buttons now (the device a button last went down on).
+bool Input_HintsForPad();
 // 0 when the input had no override.
 int Input_RemoveStateOverride(double input);

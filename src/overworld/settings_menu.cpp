@@ -163,8 +163,8 @@ void settings_menu::rebuild() {
 
     if (!_notice.empty()) text(kLabelX - 32, kNoticeY, "{scale 1}" + _notice, _notice_bad ? kRed : kGreyLight);
     // The hint names the keys the player has now, whatever they were rebound to.
-    const std::string confirm = s.keys[INPUT_CONFIRM].empty() ? "" : Settings_KeyName(s.keys[INPUT_CONFIRM].front());
-    const std::string cancel = s.keys[INPUT_CANCEL].empty() ? "" : Settings_KeyName(s.keys[INPUT_CANCEL].front());
+    _hint_pad = Input_HintsForPad() ? 1 : 0;
+    const std::string confirm = Input_HintName(INPUT_CONFIRM, true), cancel = Input_HintName(INPUT_CANCEL, true);
     const std::string hint = _waiting > 0 ? L("settings.hint.wait")
                                           : "[" + confirm + "] " + L("settings.hint.select") + "   [" + cancel + "] " +
                                                 L("settings.hint.back") + "   " + L("settings.hint.change");
@@ -408,6 +408,7 @@ void settings_menu::on_step() {
         _notice.clear();
         rebuild();
     }
+    if (_waiting == 0 && (Input_HintsForPad() ? 1 : 0) != _hint_pad) rebuild();  // the hint follows the device
     if (_waiting > 0) step_waiting();
     else if (_page == SETTINGS_PAGE_MAIN) step_main();
     else step_controls();

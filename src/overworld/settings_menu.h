@@ -35,6 +35,7 @@ public:
     std::string _notice;         // one line under the rows, for a while
     double _notice_time = 0;
     double _notice_bad = 0;
+    double _hint_pad = 0;        // the hint names the gamepad's buttons (1) or the keyboard's keys
     std::vector<double> _texts;  // every typer of the page
 
     void on_create() override;

@@ -185,7 +185,8 @@ void menu::rebuild() {
     case MENU_SCREEN_FIRST:
         _mode = bw::file_exists(Flag_GetSavePath(FLAG_TYPE_INFO)) ? 1 : 0;
         if (_mode == 0) {
-            _inst_instruction = make_text(170, 40, Lang_GetString("menu.instruction"));
+            _inst_instruction = make_text(170, 40, Input_FillHints(Lang_GetString("menu.instruction"), true));
+            _hint_pad = Input_HintsForPad() ? 1 : 0;
             _inst_begin = make_text(170, 344, Lang_GetString("menu.begin"));
             _inst_settings = make_text(170, 384, Lang_GetString("menu.first.settings"));
             _inst_practice = make_text(170, 414, Lang_GetString("menu.first.practice", "Practice"));
@@ -321,6 +322,8 @@ void menu::on_step() {
 }
 
 void menu::step_first() {
+    // The instruction names the keys of the device in hand; a button on the other one renames them.
+    if (_mode == 0 && (Input_HintsForPad() ? 1 : 0) != _hint_pad) rebuild();
     if (_mode == 0) {
         if (pressed(INPUT_DOWN)) {
             if (_choice < 2) { _choice += 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }

@@ -31,6 +31,7 @@ public:
     std::string _confirm_title;
     std::string _footer;  // the credit lines, joined once a build of the screen
     double _confirm_valid = 1;
+    double _hint_pad = 0;  // the instruction names the gamepad's buttons (1) or the keyboard's keys
     double _confirm_name_x = 0, _confirm_name_y = 0, _confirm_name_scale = 0;
     double _confirm_name_offset_x = 0, _confirm_name_offset_y = 0, _confirm_name_angle = 0;
     double _confirm_name_update = 1;

@@ -80,7 +80,7 @@ void trigger_warp::on_user(int hook) {
     trigger::on_user(hook);
     if (hook != 0) return;
     if (!bw::rt().room_exists(int(target_room))) {
-        MessageBox_Show("Attempt to warp to non-existing room " + bw::format_number(target_room) + "!");
+        Console_OutputLine("Attempt to warp to non-existing room " + bw::format_number(target_room) + "!");
         return;
     }
     fade_to(fade_in_color, 1, fade_in_time);

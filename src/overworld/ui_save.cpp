@@ -93,7 +93,7 @@ void ui_save::on_step() {
         } else if (Input_IsPressed(INPUT_CONFIRM)) {
             if (_choice == 0) {
                 if (!Player_Save(0)) {
-                    MessageBox_Show("ERROR:\nThe game could not be saved.");
+                    MessageBox_ShowKey("msg.save.failed");
                     return;
                 }
                 _state = 1;

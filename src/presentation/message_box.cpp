@@ -8,6 +8,7 @@
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "presentation/console.h"
+#include "presentation/lang.h"
 #include "presentation/pixel_font.h"
 #include "presentation/ui_input.h"
 #include "runtime/named.h"
@@ -22,7 +23,8 @@ const bw::TypeName kMobilekeyType("Mobilekey");
 
 constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0xA0A0A0;
 constexpr int kPad = 20, kFrame = 3, kLineGap = 4, kMinWidth = 300;
-const char* const kHint = "[Z or ENTER] OK";
+// The confirm key's hint, in the player's language and keys.
+std::string hint() { return ui_input::hints(Lang_GetString("msg.hint.ok", "[<confirm>] OK")); }
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> out;
@@ -83,7 +85,8 @@ private:
         c.reset_state();
         c.set_identity();
         const int lh = f->line_height() + kLineGap;
-        int text_w = f->string_width(kHint);
+        const std::string ok = hint();
+        int text_w = f->string_width(ok);
         for (const std::string& l : lines) text_w = std::max(text_w, f->string_width(l));
         const int w = std::min(std::max(text_w + 2 * kPad, kMinWidth), bw::Runtime::kWidth - 20);
         const int h = int(lines.size() + 1) * lh + 2 * kPad + lh / 2;
@@ -105,7 +108,7 @@ private:
             ty += lh;
         }
         c.set_halign(bw::gfx::HAlign::right);
-        c.draw_text_ext(*f, x + w - kPad, y + h - kPad - f->line_height(), kHint, 1, 1, 0, kGrey, kGrey, kGrey,
+        c.draw_text_ext(*f, x + w - kPad, y + h - kPad - f->line_height(), ok, 1, 1, 0, kGrey, kGrey, kGrey,
                         kGrey, 1);
         c.reset_state();
         c.set_halign(bw::gfx::HAlign::left);
@@ -125,6 +128,13 @@ MessageBox& box() {
 }  // namespace
 
 void MessageBox_Show(const std::string& text) { box().show(text); }
+void MessageBox_ShowKey(const std::string& key, const std::string& value) {
+    std::string text = Lang_GetString(key, key);
+    if (const size_t at = text.find("<value>"); at != std::string::npos) text.replace(at, 7, value);
+    for (char& ch : text)
+        if (ch == '&') ch = '\n';
+    box().show(text);
+}
 int MessageBox_IsShown() { return box().shown() ? 1 : 0; }
 
 BW_SCRIPT_FN(MessageBox_Show, [](std::span<const bw::value> a) -> bw::value {

@@ -24,7 +24,10 @@ void InputState::begin_frame() {
 
 void InputState::apply(const InputEvent& e) {
     switch (e.kind) {
-    case InputKind::KeyDown: if (e.code >= 0 && e.code < kKeyCount) press(key[e.code]); break;
+    case InputKind::KeyDown:
+        if (e.code >= 0 && e.code < kKeyCount) press(key[e.code]);
+        pad_last = false;
+        break;
     case InputKind::KeyUp: if (e.code >= 0 && e.code < kKeyCount) release(key[e.code]); break;
     case InputKind::MouseMove: mouse_x = e.x; mouse_y = e.y; break;
     case InputKind::MouseDown: if (e.code >= 0 && e.code < kMouseButtons) press(mouse[e.code]); break;
@@ -40,8 +43,12 @@ void InputState::apply(const InputEvent& e) {
     case InputKind::PadDown:
     case InputKind::PadUp:
         if (e.device < 0 || e.device >= kPads || e.code < 0 || e.code >= kPadButtons) break;
-        if (e.kind == InputKind::PadDown) press(pad[e.device].button[e.code]);
-        else release(pad[e.device].button[e.code]);
+        if (e.kind == InputKind::PadDown) {
+            press(pad[e.device].button[e.code]);
+            pad_last = true;
+        } else {
+            release(pad[e.device].button[e.code]);
+        }
         break;
     case InputKind::PadAxis:
         if (e.device >= 0 && e.device < kPads && e.code >= 0 && e.code < kPadAxes) pad[e.device].axis[e.code] = e.x;

@@ -47,6 +47,8 @@ struct InputState {
         std::array<double, kPadAxes> axis{};
     };
     std::array<Pad, kPads> pad{};
+    // The device a button last went down on: hints name the keyboard's keys or the pad's buttons.
+    bool pad_last = false;
 
     // Starts a new frame: clears the went-down / went-up marks, keeps what is held.
     void begin_frame();

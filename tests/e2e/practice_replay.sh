@@ -93,11 +93,14 @@ printf '180 press RIGHT\n190 press Z\n' >> "$tmp/wf.txt"
 sed -i 's/^hits .*/hits x/' "$frep"
 out=$("$bin" --headless --frames 260 --workdir "$f" --input "$tmp/wf.txt" --console <(true) --trace "$tmp/wf2.json" \
     --screenshot "230:$tmp/box.png") || fail "Watch of a damaged fight exited $?"
-grep -q "The last fight's replay cannot be played" <<<"$out" || fail "no message for a damaged fight replay: $out"
+# The box says so in the player's language; the console line keeps the reason.
+grep -q "^Practice: .*damaged replay" <<<"$out" || fail "no reason for a damaged fight replay: $out"
+grep -q "$(sed -n 's/^"msg.replay.unplayable" = "[^&]*&\(.*\)"$/\1/p' "$(dirname "$0")/../../locale/chinese/strings/ui.txt")" <<<"$out" ||
+    fail "no message for a damaged fight replay: $out"
 grep -q '"room":"room_battle"' "$tmp/wf2.json" && fail "a damaged fight replay was played"
-# The box dims the list (its title is no longer white) and its white frame stands at x 112-114.
+# The box dims the list (its title is no longer white) and its white frame stands at x 170-172.
 [ "$($probe "$tmp/box.png" count 250 25 390 65 FFFFFF)" = 0 ] || fail "the list is not dimmed under a message box"
-[ "$($probe "$tmp/box.png" count 112 185 114 295 FFFFFF)" = 333 ] || fail "no message box frame on the screen"
+[ "$($probe "$tmp/box.png" count 170 185 172 294 FFFFFF)" = 330 ] || fail "no message box frame on the screen"
 
 # Refusals: exit 2 with a one-line reason.
 # A replay text with its checksum line made to match what stands above it (standard CRC-32).

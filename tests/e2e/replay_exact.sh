@@ -91,7 +91,7 @@ rm -f "$tmp/zh/replays/"*
 cp "$tmp/astray.bwreplay" "$tmp/zh/replays/2030-01-01_00-00-00_fight_left.bwreplay"
 out=$("$bin" --headless --frames 560 --workdir "$tmp/zh" --input "$tmp/wf.txt" --console <(true) \
     --screenshot "540:$tmp/box.png") || fail "Watch of a diverging fight exited $?"
-grep -q "The replay left its recording at frame $((start + 299))" <<<"$out" || fail "no message in the game: $out"
-[ "$($probe "$tmp/box.png" count 128 190 130 290 FFFFFF)" -ge 200 ] || fail "no message box frame on the screen"
+grep -qE "(at frame|回放在第) $((start + 299))" <<<"$out" || fail "no message in the game (in the player's language): $out"
+[ "$($probe "$tmp/box.png" count 170 190 172 290 FFFFFF)" -ge 200 ] || fail "no message box frame on the screen"
 
 echo "replay exact e2e ok (fight frames $first-$last with developer mode; checks stop at frame $((start + 299)))"

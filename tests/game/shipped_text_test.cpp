@@ -118,6 +118,101 @@ TEST(ShippedText, NoChineseTextIsLeftInCode) {
     EXPECT_GT(files, 50u);
 }
 
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ident(char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+// Whether a literal reads as English words once typer commands are taken out: two words of two
+// letters or more with only spaces or line breaks between them ("could not", "or ENTER").
+bool has_english_words(const std::string& lit) {
+    std::string t;
+    for (size_t i = 0; i < lit.size(); ++i) {
+        if (lit[i] == '{') {
+            const size_t e = lit.find('}', i);
+            if (e == std::string::npos) break;
+            t += ' ';
+            i = e;
+        } else {
+            t += lit[i];
+        }
+    }
+    for (size_t i = 0; i < t.size();) {
+        size_t e = i;
+        while (e < t.size() && is_letter(t[e])) ++e;
+        if (e == i) { ++i; continue; }
+        size_t j = e;
+        while (j < t.size() && (t[j] == ' ' || t.compare(j, 2, "\\n") == 0)) j += t[j] == ' ' ? 1 : 2;
+        size_t k = j;
+        while (k < t.size() && is_letter(t[k])) ++k;
+        if (e - i >= 2 && j > e && k - j >= 2) return true;
+        i = e;
+    }
+    return false;
+}
+
+// The k-named constants of a source with one literal: kName = "..." or kName("...").
+std::map<std::string, std::string> constants_of(const std::string& src) {
+    std::map<std::string, std::string> out;
+    for (size_t i = 0; i + 2 < src.size(); ++i) {
+        if (src[i] != 'k' || !(src[i + 1] >= 'A' && src[i + 1] <= 'Z') || (i > 0 && is_ident(src[i - 1]))) continue;
+        size_t e = i;
+        while (e < src.size() && is_ident(src[e])) ++e;
+        size_t j = e;
+        while (j < src.size() && src[j] == ' ') ++j;
+        if (j >= src.size() || (src[j] != '=' && src[j] != '(')) continue;
+        ++j;
+        while (j < src.size() && src[j] == ' ') ++j;
+        if (j >= src.size() || src[j] != '"') continue;
+        std::string lit;
+        for (++j; j < src.size() && src[j] != '"'; ++j) {
+            if (src[j] == '\\') lit += src[j++];
+            lit += src[j];
+        }
+        out[src.substr(i, e - i)] = lit;
+    }
+    return out;
+}
+
+// The twin of the test above: no English sentence reaches the screen from a literal. Every call
+// that puts text on screen is read to the end of its statement; its literals, and the literals of
+// the k-named constants it uses, must not be English words. The one exception is a text the game
+// shows in English in every language.
+TEST(ShippedText, NoEnglishSentenceReachesTheScreenFromCode) {
+    EXPECT_TRUE(has_english_words("ERROR:\\nThe game could not be saved."));
+    EXPECT_TRUE(has_english_words("[Z or ENTER] OK"));
+    EXPECT_FALSE(has_english_words("{font 6}{speed 3}{voice -1}"));
+    EXPECT_FALSE(has_english_words("LV "));
+    EXPECT_FALSE(has_english_words("boss.opening.menu"));
+    EXPECT_EQ(constants_of("const char* const kHint = \"[Z or ENTER] OK\";")["kHint"], "[Z or ENTER] OK");
+    const std::set<std::string> kSameInEveryLanguage = {"ERROR:\\nAttempt to goto an unexisting room "};
+    const char* const kSinks[] = {"MessageBox_Show(", "CC_Add(", "Dialog_Add(", "Battle_SetDialog(",
+                                  "Battle_SetMenuDialog(", "bw_ui::typer(", "make_text(", "draw_text_ext(",
+                                  "draw_text(", "draw_text_transformed(", "->text = "};
+    size_t sinks = 0;
+    for (const auto& e : fs::recursive_directory_iterator(kSource / "src")) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string src = slurp(e.path());
+        const std::map<std::string, std::string> constants = constants_of(src);
+        for (const char* sink : kSinks)
+            for (size_t from = src.find(sink); from != std::string::npos; from = src.find(sink, from + 1)) {
+                if (from > 0 && is_ident(src[from - 1]) && sink[0] != '-') continue;  // another name ending so
+                const size_t to = src.find(';', from);
+                const std::string statement = src.substr(from, to == std::string::npos ? std::string::npos : to - from);
+                const int line = int(std::count(src.begin(), src.begin() + long(from), '\n')) + 1;
+                ++sinks;
+                std::vector<std::string> texts;
+                for (const auto& [l, lit] : literals(statement)) texts.push_back(lit);
+                for (const auto& [name, lit] : constants)
+                    if (statement.find(name) != std::string::npos) texts.push_back(lit);
+                for (const std::string& t : texts)
+                    EXPECT_FALSE(has_english_words(t) && !kSameInEveryLanguage.count(t))
+                        << fs::relative(e.path(), kSource).string() << ":" << line << ": \"" << t
+                        << "\" reaches the screen in every language; it belongs in the string tables of locale/";
+            }
+    }
+    EXPECT_GT(sinks, 30u);
+}
+
 // Every key and text of one language folder, read from the files its string.txt lists.
 std::unordered_map<std::string, std::string> table_of(const std::string& folder) {
     const bwtest::SourceTreeReads reads;
@@ -378,6 +473,8 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
                                    k.rfind("practice.", 0) == 0 ||      // PracticeScreenTest
                                    k.rfind("pause.", 0) == 0 ||         // PauseTest.PanelTextsFitTheFrame
                                    k.rfind("settings.", 0) == 0 ||  // SettingsGame.EveryTextStaysInsideItsColumn...
+                                   k.rfind("msg.", 0) == 0 ||           // KeyHints.MessageBoxAndGameOverHintsFit
+                                   k == "battle.gameover.hint" ||       // there too
                                    k == "font.menu.0" ||               // a font key, not a text
                                    k == "debug.mode";                  // the developer overlay's corner mark
             EXPECT_TRUE(covered.count(k) || elsewhere) << lang << ": no layout is known for \"" << k << "\"";
