@@ -109,7 +109,7 @@ int Mixer::live_voices() const {
 
 void Mixer::release(Voice& v, double ms) {
     if (v.releasing || v.ended) return;
-    if (v.paused) {  // silent already
+    if (v.paused || v.started == elapsed_) {  // silent already, or not heard yet
         v.ended = true;
         return;
     }
@@ -236,6 +236,11 @@ bool Mixer::is_playing(int target) const {
     bool any = false;
     const_cast<Mixer*>(this)->each_target(target, [&](Voice&) { any = true; });
     return any;
+}
+
+int Mixer::sound_of(int handle) const {
+    const Voice* v = voice(handle);
+    return v ? sounds_[size_t(v->sound)].id : -1;
 }
 
 bool Mixer::is_paused(int target) const {

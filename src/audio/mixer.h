@@ -117,6 +117,7 @@ public:
     void resume(int target);
     // A paused instance counts as playing. For an asset: any instance / any paused instance.
     bool is_playing(int target) const;
+    int sound_of(int handle) const;  // the sound a live instance plays; -1 for none
     bool is_paused(int target) const;
 
     // Gain >= 0, reached linearly over `ms` of sample time (0 = at once; ramps run on while

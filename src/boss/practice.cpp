@@ -190,20 +190,6 @@ double track_at(const char* track, double seconds) {
     return voice;
 }
 
-// The board as a phase leaves it, with no resize of the turn's start still running.
-void board_now(double up, double down, double left, double right, double y, double frame_alpha) {
-    if (battle_board* b = Battle_Board()) {
-        const int id = b->id;
-        bw::with_each<kern_anim>([id](kern_anim* a) { if (a->_inst == id) bw::instance_destroy(a); });
-        b->up = up;
-        b->down = down;
-        b->left = left;
-        b->right = right;
-        b->y = y;
-        b->alpha_frame = frame_alpha;
-    }
-}
-
 void destroy_bonewalls() {
     bw::instance_destroy_all(bw::type_id<battle_bonewall_up>());
     bw::instance_destroy_all(bw::type_id<battle_bonewall_down>());
@@ -229,34 +215,7 @@ void sea_phase(battle_turn_8& t) {
     t.time = 2299;  // its next frame runs the hand-over row
 }
 
-// What the sea phase has left at its frame 5580: the full-width board at y 240, the boss gone,
-// every cover stretched and the last one black, buttons hidden, the view turned, the soul
-// frozen, its track 92.5 s in; then the last phase starts as the sea phase starts it.
-void last_phase() {
-    using namespace final_turn;
-    bw::instance_destroy_all(bw::type_id<battle_turn_8>());
-    board_now(80, 80, 320, 320, 240, 1);
-    if (battle_soul* s = Battle_Soul()) {
-        s->y = 240;
-        s->image_angle = -90;
-    }
-    Player_SetSpd(0);
-    if (camera* c = cam()) c->angle = 90;
-    set_leg_x(1000);
-    set_gauge_depth(-700);
-    set_buttons_alpha(0);
-    for (auto [depth, frame, alpha] : {std::tuple{-50000.0, 0.0, 0.0}, std::tuple{-500.0, 0.0, 0.0},
-                                      std::tuple{-5000.0, 2.0, 0.1}, std::tuple{-50000.0, 0.0, 0.0},
-                                      std::tuple{-50000.0, 0.0, 0.0}, std::tuple{-50000.0, 0.0, 1.0}})
-        cover(depth, frame, alpha)->image_yscale = 2;
-    set_gain("spq", 0);
-    track_at("spq_3", (5580 - 30) / 60.0);
-    dravik = 100;
-    dravikLV = 0;
-    Battle_SetState(BATTLE_STATE_TURN);
-    Battle_SetTurnTime(-1);
-    bw::instance_create<battle_turn_8_2>(0, 0, -500);
-}
+void last_phase() { Turn8_LastPhaseStart(true); }
 
 }  // namespace
 

@@ -57,14 +57,14 @@ void destroy_bonewalls() {
     bw::instance_destroy_all(bw::type_id<battle_bonewall_right>());
 }
 
-void create_bonewalls() {
+}  // namespace
+
+void Turn8_CreateBoneWalls() {
     bw::instance_create<battle_bonewall_up>(0, 0);
     bw::instance_create<battle_bonewall_down>(0, 0);
     bw::instance_create<battle_bonewall_left>(0, 0);
     bw::instance_create<battle_bonewall_right>(0, 0);
 }
-
-}  // namespace
 
 void battle_turn_8::on_create() {
     add_trace_keys();
@@ -189,7 +189,7 @@ void battle_turn_8::at_frame(int frame) {
         if (battle_soul* s = Battle_Soul()) s->y = 240;
         set_leg_x(1000);
         bw::instance_destroy_all(bw::type_id<battle_board_fk>());
-        create_bonewalls();
+        Turn8_CreateBoneWalls();
         set_gauge_depth(-700);
         bw::instance_create<battle_turn_8_1>(0, 0, -500);
         dravikLV = 0;

@@ -90,12 +90,20 @@ public:
 
     void at_frame(int frame);
     void clamp_soul();
+    // Set while a developer jump runs the rows before its frame: nothing is written, nothing restarts.
+    bool replaying = false;
     void side_cannon();
     void cannon_ring();
 };
 
 // The row a side cannon takes after `previous`: 1..15, never `previous` itself.
 int Turn8_NextRow(int previous);
+// The four bone walls, as the sea phase brings them back.
+void Turn8_CreateBoneWalls();
+// What the sea phase leaves at its frame 5580 (the full-width board, the boss gone, the covers,
+// the hidden buttons, the turned view and the frozen soul), then the last phase created as the
+// sea phase creates it; with `sea_track` the sea's track rings out its last quarter second.
+battle_turn_8_2* Turn8_LastPhaseStart(bool sea_track);
 // Sets the cleared flag of difficulty `difficulty` and rewrites "dravikndtg.sav"; false when the
 // file could not be written.
 bool Turn8_RecordCleared(double difficulty);

@@ -1,12 +1,17 @@
 // The last phase of the final turn and the ending: a poem over a tall swaying board, bone
 // streams, silent cannon storms, the boss's return, a fade to black, the cleared flag, restart.
 #include <array>
+#include <tuple>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "battle/battle.h"
+#include "boss/boss_bullets.h"
+#include "presentation/anim.h"
+#include "boss/plate_purple.h"
 #include "battle/battle_board.h"
 #include "battle/battle_bullet.h"
 #include "battle/battle_enemy.h"
@@ -342,9 +347,11 @@ void battle_turn_8_2::at_frame(int frame) {
     case 5420:
         play("snd_vaporize");
         play("snd_vaporize");
-        Turn8_RecordCleared(nd);
+        if (!replaying) Turn8_RecordCleared(nd);
         break;
-    case 5600: bw::rt().game_restart(); break;
+    case 5600:
+        if (!replaying) bw::rt().game_restart();
+        break;
     default: break;
     }
 }
@@ -374,25 +381,128 @@ void battle_turn_8_2::on_draw_gui() {
     for (int k = 0; k < 2; ++k) cv.draw_sprite(*s, 0, 320 - cx, 480 + cy * 0.5, 1, 1.5, 0, 0xFFFFFF, a);
 }
 
-// Developer shortcut to the last phase at a counted frame: the opening, any turn and every object
-// of the final turn give way, and the tracks of the final turn's objects stop with them.
+battle_turn_8_2* Turn8_LastPhaseStart(bool sea_track) {
+    bw::instance_destroy_all(bw::type_id<battle_turn_8>());
+    board_now(80, 80, 320, 320, 240, 1);
+    if (battle_soul* s = Battle_Soul()) {
+        s->y = 240;
+        s->image_angle = -90;
+    }
+    Player_SetSpd(0);
+    if (camera* c = cam()) c->angle = 90;
+    set_leg_x(1000);
+    set_gauge_depth(-700);
+    set_buttons_alpha(0);
+    for (auto [depth, frame, alpha] : {std::tuple{-50000.0, 0.0, 0.0}, std::tuple{-500.0, 0.0, 0.0},
+                                      std::tuple{-5000.0, 2.0, 0.1}, std::tuple{-50000.0, 0.0, 0.0},
+                                      std::tuple{-50000.0, 0.0, 0.0}, std::tuple{-50000.0, 0.0, 1.0}})
+        cover(depth, frame, alpha)->image_yscale = 2;
+    set_gain("spq", 0);
+    if (sea_track) {
+        bw::audio::Mixer& m = bw::rt().mixer();
+        if (const int id = m.sound_id("spq_3"); id >= 0) {
+            m.set_gain(id, 1);
+            if (const int voice = m.play(id, 10, false); voice >= 0) m.set_position(voice, (5580 - 30) / 60.0);
+        }
+    }
+    dravik = 100;
+    dravikLV = 0;
+    Battle_SetState(BATTLE_STATE_TURN);
+    Battle_SetTurnTime(-1);
+    return bw::instance_create<battle_turn_8_2>(0, 0, -500);
+}
+
+namespace {
+
+// Everything a turn or an earlier phase may have thrown onto the field (the bone walls stay).
+void clear_field() {
+    std::vector<battle_bullet*> bullets;
+    bw::with_each<battle_bullet>([&](battle_bullet* b) {
+        if (!dynamic_cast<battle_bonewall*>(b)) bullets.push_back(b);
+    });
+    for (battle_bullet* b : bullets) bw::instance_destroy(b);
+    for (int t : {bw::type_id<vesk_bone>(), bw::type_id<battle_board_fk>(),
+                  bw::type_id<battle_tm>(), bw::type_id<battle_shou>(), bw::type_id<battle_xh>(),
+                  bw::type_id<battle_xy>(), bw::type_id<battle_xy2>(), bw::type_id<battle_qt>(),
+                  bw::type_id<vesk_cannon1>(), bw::type_id<battle_plate_purple>()})
+        bw::instance_destroy_all(t);
+}
+
+// A frame of an instance's timers, counted down and fired as the runtime does.
+void tick_timers(bw::Instance* i) {
+    bool due[bw::kTimers] = {};
+    for (int k = 0; k < bw::kTimers; ++k) {
+        int& a = i->alarm[size_t(k)];
+        if (a > 0 && --a == 0) a = -1, due[k] = true;
+    }
+    for (int k = 0; k < bw::kTimers && i->alive(); ++k)
+        if (due[k]) i->on_alarm(k);
+}
+
+}  // namespace
+
+// Developer shortcut into the last phase at its counted frame `at`, leaving the fight as the real
+// fight stands there: the turn it jumps from goes with its objects and every track (the fight's
+// theme too); the sea phase's hand-over is set up; then the phase's own rows up to `at` run,
+// each after a step of the tweens, so its board, covers, soul, camera, mirroring, timers
+// and track are where the fight has them. What those rows threw is gone again, unheard.
 double Vesk_DebugFinalPhase(double at) {
     if (!Battle_Instance()) return 0;
     bw::audio::Mixer& m = bw::rt().mixer();
-    auto end_all = [&m](int type) {
+    for (int id = 0; id < m.sound_count(); ++id)
+        if (const bw::audio::Sound* s = m.sound(id); s && s->music) m.stop(id);
+    for (int type : {bw::type_id<battle_turn_8>(), bw::type_id<battle_turn_8_1>(), bw::type_id<battle_turn_8_2>()})
         bw::rt().each(type, [&m](bw::Instance* i) {
             bw::value track;
             if (i->get_field("bgm", track) && track.num() >= 0) m.stop(int(track.num()));
         });
-        bw::instance_destroy_all(type);
-    };
-    end_all(bw::type_id<battle_turn>());
-    end_all(bw::type_id<battle_turn_8_1>());
-    end_all(bw::type_id<battle_turn_8_2>());
-    bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>());
-    Battle_SetState(BATTLE_STATE_TURN);
-    Battle_SetTurnTime(-1);
-    bw::instance_create<battle_turn_8_2>(0, 0, -500)->time = at;
+    for (int t : {bw::type_id<battle_turn>(), bw::type_id<battle_turn_8_1>(), bw::type_id<battle_turn_8_2>(),
+                  bw::type_id<battle_dialog_enemy>(), bw::type_id<hei>(), bw::type_id<walar>(),
+                  bw::type_id<battle_board_yuan>(), bw::type_id<battle_bonewall_up>(),
+                  bw::type_id<battle_bonewall_down>(), bw::type_id<battle_bonewall_left>(),
+                  bw::type_id<battle_bonewall_right>()})
+        bw::instance_destroy_all(t);
+    clear_field();
+    Turn8_CreateBoneWalls();
+    Battle_SetSoul(bw::type_id<battle_soul_red>());
+    if (camera* c = cam()) {
+        c->x = c->y = 0;
+        c->scale_x = c->scale_y = 1;
+    }
+    set_gain("snd_blaster_beam", 1);
+    set_gain("snd_blaster_intro", 1);
+    battle_turn_8_2* t = Turn8_LastPhaseStart(false);
+    const std::vector<int> before = m.handles();
+    t->replaying = true;
+    for (int k = 1; k <= int(at) && t->alive(); ++k) {
+        Anim_Step();
+        // What stands through the phase runs its frame as well: the tween objects (the board's
+        // resizes), the bone walls' strikes, and the phase's own timers (their phase matters,
+        // what they throw does not).
+        std::vector<bw::Instance*> standing;
+        bw::with_each<kern_anim>([&](kern_anim* a) { standing.push_back(a); });
+        bw::with_each<battle_bullet>([&](battle_bullet* b) {
+            if (dynamic_cast<battle_bonewall*>(b)) standing.push_back(b);
+        });
+        for (bw::Instance* i : standing) tick_timers(i);
+        tick_timers(t);
+        for (bw::Instance* i : standing)
+            if (i->alive()) i->on_step();
+        t->time = k;
+        t->at_frame(k);
+    }
+    t->replaying = false;
+    t->time = at;
+    clear_field();
+    for (int h : m.handles()) {
+        const bw::audio::Sound* s = m.sound(m.sound_of(h));
+        if (std::find(before.begin(), before.end(), h) == before.end() && s && !s->music) m.stop(h);
+    }
+    if (at >= kMusicT0 && t->bgm >= 0) {
+        if (const int id = m.sound_id("spq_4"); id >= 0) m.set_gain(id, 1);
+        m.set_gain(int(t->bgm), 1);
+        m.set_position(int(t->bgm), (at - kMusicT0) / 60.0);
+    }
     return 1;
 }
 BW_SCRIPT(Vesk_DebugFinalPhase);

@@ -6,6 +6,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_button.h"
+#include "battle/battle_board.h"
 #include "battle/battle_enemy.h"
 #include "boss/effects.h"
 #include "core/fight_globals.h"
@@ -123,6 +124,20 @@ void set_leg_x(double x) {
 
 void set_gauge_depth(double depth) {
     bw::with_each<battle_dravik>([depth](battle_dravik* g) { g->depth = depth; });
+}
+
+// The board as a phase leaves it, with no resize of the turn's start still running.
+void board_now(double up, double down, double left, double right, double y, double frame_alpha) {
+    if (battle_board* b = Battle_Board()) {
+        const int id = b->id;
+        bw::with_each<kern_anim>([id](kern_anim* a) { if (a->_inst == id) bw::instance_destroy(a); });
+        b->up = up;
+        b->down = down;
+        b->left = left;
+        b->right = right;
+        b->y = y;
+        b->alpha_frame = frame_alpha;
+    }
 }
 
 double dsin(double deg) { return std::sin(bw::deg_to_rad(deg)); }

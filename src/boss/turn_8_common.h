@@ -40,6 +40,8 @@ camera* cam();
 void set_buttons_alpha(double a);
 void move_status_line(double dy);
 void set_leg_x(double x);
+// The board as a phase leaves it, with no resize of the turn's start still running.
+void board_now(double up, double down, double left, double right, double y, double frame_alpha);
 void set_gauge_depth(double depth);
 double dsin(double deg);
 double dcos(double deg);

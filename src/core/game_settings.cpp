@@ -204,8 +204,8 @@ void Settings_ApplyAudio() {
     r.add_trace_key("music_gain", [] { return bw::value(bw::rt().mixer().music_gain()); });
     r.add_trace_key("sound_gain", [] { return bw::value(bw::rt().mixer().sound_gain()); });
     bw::audio::Mixer& m = r.mixer();
-    m.set_music_gain(Settings().music / 100.0);
-    m.set_sound_gain(Settings().sound / 100.0);
+    m.set_music_gain(Settings_VolumeGain(Settings().music));
+    m.set_sound_gain(Settings_VolumeGain(Settings().sound));
 }
 
 void Settings_ApplyBindings(bool all) {
@@ -251,6 +251,11 @@ void Settings_ApplyAll() {
     Settings_ApplyAudio();
     Settings_ApplyBindings();
     Settings_ApplyWindow();
+}
+
+double Settings_VolumeGain(int percent) {
+    if (percent <= 0) return 0;
+    return std::pow(10.0, -kVolumeStepDb * (100 - std::min(percent, 100)) / 10.0 / 20.0);
 }
 
 double Settings_FrameRate() { return bw::rt().game_speed() * Settings().speed / 100.0; }

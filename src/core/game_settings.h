@@ -51,6 +51,11 @@ int Settings_ApplyLanguage();   // reloads strings, sprites and fonts; the index
 void Settings_ApplyWindow();    // fullscreen, border and window size requests for the backend
 void Settings_ApplyAll();       // everything above but the language
 
+// A volume step of the settings (10 %) is this many dB, so the steps sound even; 100 % is the
+// mix as made (gain 1) and 0 % silence.
+inline constexpr double kVolumeStepDb = 3.0;
+double Settings_VolumeGain(int percent);
+
 // Frames a second the window backend paces the game at: the runtime's speed times the setting.
 double Settings_FrameRate();
 

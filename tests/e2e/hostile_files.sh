@@ -29,7 +29,7 @@ grep -q 'is larger than 64 KiB' "$tmp/err" || fail "the huge file's line names n
 mkdir -p "$tmp/bom" && printf '\xEF\xBB\xBFmusic = 30\r\nsound = 40\r\n' > "$tmp/bom/game_settings.txt"
 run3 "$tmp/bom" "settings with a byte-order mark"
 [ ! -s "$tmp/err" ] || fail "a settings file with a byte-order mark was refused: $(cat "$tmp/err")"
-[ "$(gain)" = 0.3 ] || fail "the byte-order-marked settings were not used: $(head -1 "$tmp/t.json")"
+[ "$(gain)" = 0.08912509381337455 ] || fail "the byte-order-marked settings (music 30 %) were not used: $(head -1 "$tmp/t.json")"
 
 # The counters' save as a folder, a FIFO and a file far too large: one line each, play goes on.
 mkdir -p "$tmp/sfolder/dravik.sav"

@@ -43,7 +43,8 @@ IN
   || fail "settings run exited $?"
 sed -n 95p "$tmp/t.json" | grep -q '"room":"room_settings"' || fail "Settings did not open"
 sed -n 192p "$tmp/t.json" | grep -q '"room":"room_menu"' || fail "cancel did not lead back to the start menu"
-sed -n 200p "$tmp/t.json" | grep -q '"music_gain":0.3,' || fail "music gain is not 0.3: $(sed -n 200p "$tmp/t.json")"
+# 30 % is seven 3 dB steps down: -21 dB.
+sed -n 200p "$tmp/t.json" | grep -q '"music_gain":0.0891250938' || fail "music gain is not 30 %: $(sed -n 200p "$tmp/t.json")"
 grep -q '"room":"room_area_0"' "$tmp/t.json" || fail "the new game with the new key never reached the overworld"
 f="$tmp/d/game_settings.txt"
 [ -f "$f" ] || fail "no settings file"
@@ -57,7 +58,7 @@ printf '@3 Lang_GetString "menu.continue"\n' > "$tmp/c.txt"
 printf '10 press A\n' > "$tmp/in2.txt"
 out=$("$bin" --headless --frames 80 --workdir "$tmp/d" --input "$tmp/in2.txt" --console "$tmp/c.txt" \
   --trace "$tmp/t2.json") || fail "second run exited $?"
-head -1 "$tmp/t2.json" | grep -q '"music_gain":0.3,' || fail "second run's music gain: $(head -1 "$tmp/t2.json")"
+head -1 "$tmp/t2.json" | grep -q '"music_gain":0.0891250938' || fail "second run's music gain: $(head -1 "$tmp/t2.json")"
 grep -qx 'Return value: "Continue"' <<<"$out" || fail "second run is not in English: $out"
 tail -1 "$tmp/t2.json" | grep -q '"room":"room_menu"' || fail "A did not confirm on the title"
 

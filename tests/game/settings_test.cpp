@@ -176,14 +176,17 @@ TEST_F(SettingsGame, VolumesAreHeardAtOnceAndStopAtTheEnds) {
     settings_menu* m = open();
     press(bw::vk::down);
     for (int i = 0; i < 3; ++i) press(bw::vk::left);
-    EXPECT_DOUBLE_EQ(bw::rt().mixer().music_gain(), 0.7);
-    for (int i = 0; i < 12; ++i) press(bw::vk::left);
+    // Each step is the same change in loudness: 3 dB.
+    EXPECT_DOUBLE_EQ(bw::rt().mixer().music_gain(), std::pow(10.0, -9.0 / 20));
+    press(bw::vk::left);
+    EXPECT_NEAR(20 * std::log10(bw::rt().mixer().music_gain()), -12.0, 1e-9);
+    for (int i = 0; i < 11; ++i) press(bw::vk::left);
     EXPECT_EQ(Settings().music, 0);
     EXPECT_DOUBLE_EQ(bw::rt().mixer().music_gain(), 0);
     press(bw::vk::down);
     press(bw::vk::right);  // already at 100
     press(bw::vk::left);
-    EXPECT_DOUBLE_EQ(bw::rt().mixer().sound_gain(), 0.9);
+    EXPECT_DOUBLE_EQ(bw::rt().mixer().sound_gain(), std::pow(10.0, -3.0 / 20));
     EXPECT_TRUE(shows(m, "90%"));
     EXPECT_NE(file().find("music = 0\nsound = 90\n"), std::string::npos);
 }
@@ -199,7 +202,7 @@ TEST_F(SettingsGame, AFailedWriteIsToldOnceInTheGameAndOnStandardError) {
     for (int i = 0; i < 4; ++i) press(bw::vk::left);
     const std::string err = testing::internal::GetCapturedStderr();
     frames(2);
-    EXPECT_DOUBLE_EQ(bw::rt().mixer().music_gain(), 0.6);
+    EXPECT_DOUBLE_EQ(bw::rt().mixer().music_gain(), Settings_VolumeGain(60));
     size_t lines = 0;
     for (size_t at = err.find(SETTINGS_FILE); at != std::string::npos; at = err.find(SETTINGS_FILE, at + 1)) ++lines;
     EXPECT_EQ(lines, 1u) << err;
