@@ -1,4 +1,4 @@
-// bramblewick: the command line, the window or headless backend, and the frame loop.
+// bramblewick: the command line, the window or headless backend, wired to the one frame loop.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -6,15 +6,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 
 #include "app/boot.h"
+#include "app/frame_loop.h"
 #include "base/output_file.h"
 #include "boss/practice.h"
 #include "core/replay.h"
@@ -22,7 +21,6 @@
 #include "core/game_settings.h"
 #include "core/pause.h"
 #include "core/save_file.h"
-#include "gfx/image.h"
 #include "platform/audio_device.h"
 #include "platform/window.h"
 #include "runtime/console_window.h"
@@ -149,91 +147,6 @@ int parse_args(int argc, char** argv, Options& o) {
     return -1;
 }
 
-std::string json_escape(const std::string& s) {
-    std::string o;
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': o += "\\\""; break;
-        case '\\': o += "\\\\"; break;
-        case '\n': o += "\\n"; break;
-        case '\r': o += "\\r"; break;
-        case '\t': o += "\\t"; break;
-        default:
-            if (c < 0x20) { char b[8]; std::snprintf(b, sizeof b, "\\u%04x", c); o += b; }
-            else o += char(c);
-        }
-    }
-    return o;
-}
-
-std::string json_value(const bw::value& v) {
-    if (v.is_string()) return "\"" + json_escape(v.str()) + "\"";
-    double d = v.num();
-    if (!(d == d) || d > 1e300 || d < -1e300) return "null";
-    return bw::real_to_text(d);
-}
-
-// CPU time of the calling thread, ms: unlike the wall clock it leaves out the time the thread
-// waited for a core, so frame costs stay comparable on a busy machine.
-double thread_cpu_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-struct Stats {
-    std::vector<double> step, draw, cpu;
-    std::vector<bw::value> turn;
-    long long rasterised = 0;
-    double startup_ms = 0;
-    void add(const bw::FrameCost& c, double cpu_ms, bw::value t) {
-        cpu.push_back(cpu_ms);
-        step.push_back(c.step_ms);
-        draw.push_back(c.draw_ms);
-        turn.push_back(std::move(t));
-        rasterised += c.rasterised;
-    }
-    static void line(const char* what, std::vector<double> v) {
-        if (v.empty()) return;
-        double sum = 0;
-        for (double x : v) sum += x;
-        std::sort(v.begin(), v.end());
-        double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
-        std::fprintf(stderr, "%s: mean %.3f ms, p99 %.3f ms, max %.3f ms (%zu frames)\n", what, sum / double(v.size()), p99,
-                     v.back(), v.size());
-    }
-    // Median, p99 and worst of one cost a frame, and the five worst frames with their turn.
-    void frames(const char* what, const std::vector<double>& cost) const {
-        if (cost.empty()) return;
-        std::vector<double> v = cost;
-        std::sort(v.begin(), v.end());
-        const double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
-        std::fprintf(stderr, "%s: median %.3f ms, p99 %.3f ms, max %.3f ms\n", what, v[v.size() / 2], p99, v.back());
-        std::vector<size_t> order(cost.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        const size_t k = std::min<size_t>(5, order.size());
-        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
-                          [&](size_t a, size_t b) { return cost[a] > cost[b]; });
-        std::fprintf(stderr, "worst frames (%s):", what);
-        for (size_t i = 0; i < k; ++i)
-            std::fprintf(stderr, " %zu (%.3f ms, turn %s)", order[i] + 1, cost[order[i]], turn[order[i]].to_string().c_str());
-        std::fprintf(stderr, "\n");
-    }
-    void report() const {
-        line("step", step);
-        line("draw", draw);
-        std::vector<double> whole(step.size());
-        for (size_t i = 0; i < step.size(); ++i) whole[i] = step[i] + draw[i];
-        frames("frame", whole);
-        frames("frame CPU", cpu);
-        std::fprintf(stderr, "rasterised: %lld of %zu frames\n", rasterised, step.size());
-        std::fprintf(stderr, "start-up: %.1f ms to the end of frame 1\n", startup_ms);
-        struct rusage ru {};
-        getrusage(RUSAGE_SELF, &ru);
-        std::fprintf(stderr, "peak RSS: %.1f MB\n", double(ru.ru_maxrss) / 1024.0);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,107 +245,58 @@ int main(int argc, char** argv) {
         pcm.assign(800 * 2, 0.0f);
         wav.write(pcm.data(), 800);  // frame 0: nothing has played yet
     }
-    auto turn_now = [&rt]() -> bw::value {  // the battle adds its trace keys once it starts
-        for (const auto& [k, get] : rt.trace_keys())
-            if (k == "turn") return get();
-        return bw::value(-1.0);
-    };
-
-    Stats stats;
-    int exit_code = 0;
-    std::vector<bw::InputEvent> events;
+    app::LoopSetup setup;
+    setup.rasterise_all = !o.headless || o.draw_all;
+    setup.frames = o.frames;
+    setup.script = &script;
+    setup.console = &console;
+    setup.screenshots = o.screenshots;
+    setup.trace = &trace;
+    setup.stats = o.stats;
+    setup.replay = o.replay.empty() ? nullptr : &replay;
+    setup.started = t_main;
+    app::FrameLoop loop(std::move(setup));
     bool quit = false;
-    auto fps_t0 = std::chrono::steady_clock::now();
-    long long fps_frames = 0;
+    if (!o.headless)
+        loop.poll = [&](std::vector<bw::InputEvent>& events) {
+            window.poll(events, quit);
+            if (window.take_focus_lost()) Game_RequestPause();
+        };
+    if (wav.is_open()) {
+        loop.sound = [&](bw::Runtime& r) {
+            r.mixer().render(pcm.data(), 800);
+            wav.write(pcm.data(), 800);
+        };
+    } else if (!o.headless && audio.is_open()) {
+        // Paused, the mixer stands still with the game; the card fades out what it still had.
+        loop.paused_tick = [&](bw::Runtime&) { audio.hold(); };
+        loop.sound = [&](bw::Runtime& r) {
+            audio.resume();
+            // The device plays in real time while frames come at the game speed: music that
+            // follows the frames plays at their pace.
+            r.mixer().set_pace(Settings_FrameRate() / 60.0);
+            audio.feed([&r](float* out, int n) { r.mixer().render(out, n); });
+        };
+    }
+
     rt.start();
     if (std::string why; !o.replay.empty() && !Practice_Watch(replay, o.headless, &why)) {
         rt.shutdown();
         std::fprintf(stderr, "bramblewick: replay refused: %s\n", why.c_str());
         return 2;
     }
-    // Ticks are turns of this loop, game frames the frames the game ran: they differ only by the
-    // ticks spent paused, which run no frame. Input scripts and screenshots count ticks (what the
-    // devices and the window see); the trace counts frames, so a pause leaves it as it was.
-    long long frame = 0;
-    for (long long tick = 1; rt.running() && !quit; ++tick) {
-        events.clear();
-        if (auto it = script.find(int(tick)); it != script.end()) events = it->second;
-        if (!o.headless) {
-            window.poll(events, quit);
-            if (window.take_focus_lost()) Game_RequestPause();
-        }
-        const bool paused = Game_IsPaused();
-        if (!paused) ++frame;
-        console.set_frame(frame);
-        // Headless frames that no screenshot shows run their draw handlers without rasterising (a
-        // playback's screenshots count its recording's frames).
-        long long pre_offset = 0;
-        if (!o.replay.empty()) Practice_TraceFrameOffset(pre_offset);
-        rt.set_rasterise(!o.headless || o.draw_all || o.screenshots.count(tick + pre_offset));
-        const double cpu0 = o.stats ? thread_cpu_ms() : 0;
-        rt.run_frame(events);
-        if (o.stats && !paused) stats.add(rt.last_cost(), thread_cpu_ms() - cpu0, turn_now());
-        if (tick == 1) stats.startup_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_main).count();
-
-        // Paused, the mixer stands still with the game; the device fades out what it still had.
-        if (paused) {
-            if (audio.is_open()) audio.hold();
-        } else if (wav.is_open()) {
-            rt.mixer().render(pcm.data(), 800);
-            wav.write(pcm.data(), 800);
-        } else if (o.headless || !audio.is_open()) rt.mixer().advance(800);
-        else {
-            audio.resume();
-            // The device plays in real time while frames come at the game speed: music that
-            // follows the frames plays at their pace.
-            rt.mixer().set_pace(Settings_FrameRate() / 60.0);
-            audio.feed([&rt](float* out, int n) { rt.mixer().render(out, n); });
-        }
-
-        // A playback numbers its frames as the run that made it did, from its first battle frame on.
-        long long shown = frame, shown_tick = tick;
-        bool traced = !paused;
-        if (!o.replay.empty()) {
-            long long off = 0;
-            traced = Practice_TraceFrameOffset(off) && !paused;
-            shown = frame + off;
-            shown_tick = tick + off;
-        }
-        // It traces the frames it replays: none past the recording, nor the one that ends the game.
-        if (!o.replay.empty() && (!rt.running() || shown >= replay.start_frame + Replay_Frames(replay))) traced = false;
-        if (trace.is_open() && traced) {
-            const bw::RoomDef* def = rt.room_def(rt.frame_room());
-            std::string line = "{\"frame\":" + std::to_string(shown) + ",\"room\":\"" + json_escape(def ? def->name : "") +
-                               "\",\"instances\":" + std::to_string(rt.count_all());
-            for (const auto& [k, get] : rt.trace_keys()) line += ",\"" + json_escape(k) + "\":" + json_value(get());
-            trace.write(line + "}\n");
-        }
-        auto range = o.screenshots.equal_range(shown_tick);
-        for (auto it = range.first; it != range.second; ++it) {
-            std::string err;
-            if (!bw::gfx::save_png(it->second, rt.game_image(), &err)) {
-                std::fprintf(stderr, "bramblewick: screenshot %s: %s\n", it->second.c_str(), err.c_str());
-                exit_code = 1;
-            }
-        }
-        if (!o.headless) {
-            // The border and the window scale set the size, F4 and the settings fullscreen.
-            rt.fullscreen_changed = false;
-            const int scale = std::max(1, rt.window_scale);
-            window.follow_size(rt.window_w * scale, rt.window_h * scale, rt.fullscreen);
-            window.present(rt.present_image());
-            window.wait_frame(Settings_FrameRate());
-            ++fps_frames;
-            auto now = std::chrono::steady_clock::now();
-            double secs = std::chrono::duration<double>(now - fps_t0).count();
-            if (secs >= 1.0) {
-                rt.set_fps_measured(double(fps_frames) / secs);
-                fps_frames = 0;
-                fps_t0 = now;
-            }
-        }
-        if (o.frames > 0 && shown_tick >= o.frames) break;
+    for (bool more = true; more && !quit;) {
+        more = loop.run_one();
+        if (o.headless) continue;
+        // The border and the window scale set the size, F4 and the settings fullscreen.
+        rt.fullscreen_changed = false;
+        const int scale = std::max(1, rt.window_scale);
+        window.follow_size(rt.window_w * scale, rt.window_h * scale, rt.fullscreen);
+        window.present(rt.present_image());
+        window.wait_frame(Settings_FrameRate());
+        loop.presented(std::chrono::steady_clock::now());
     }
+    int exit_code = loop.exit_code();
     rt.shutdown();
     std::string why;
     if (trace.is_open() && !trace.commit(&why)) {
@@ -443,7 +307,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bramblewick: cannot write audio '%s': %s\n", o.audio.c_str(), why.c_str());
         return 1;
     }
-    if (o.stats) stats.report();
+    if (o.stats) std::fputs(loop.stats().report().c_str(), stderr);
     std::fflush(stdout);
     // A playback from the command line that left its recording; one in the game told the player.
     if (!o.replay.empty() && !Practice_PlaybackMismatch().empty()) {

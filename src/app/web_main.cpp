@@ -1,4 +1,4 @@
-// The browser entry: options from the page's address, the same frame loop as the desktop one
+// The browser entry: options from the page's address, the desktop's frame loop (app/frame_loop)
 // driven by the browser's animation frames with the game's fixed step, the canvas, Web Audio
 // fed from the mixer, saves in IndexedDB (the page mounts and syncs the work folder).
 //   index.html?seed=N&frames=N&input=<script>&console=<lines>&screenshot=N[,N...]&stats=1&show=FILE
@@ -10,13 +10,16 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/boot.h"
+#include "app/frame_loop.h"
 #include "core/game_settings.h"
 #include "core/mobilekey.h"
 #include "core/save_file.h"
@@ -114,16 +117,12 @@ struct Game {
     bw::InputScript script;
     bw::platform::web::Input input;
     bw::TextConsole console;
-    std::vector<bw::InputEvent> events;
+    std::unique_ptr<app::FrameLoop> loop;
     std::vector<uint32_t> shown;  // the frame with its alpha made opaque, as the canvas wants it
     std::vector<float> sound;
-    std::vector<double> step_ms, draw_ms;
-    long long frame = 0;
     int room = -1;
     bool overlay = false;
     double last_time = -1, owed_ms = 0;
-    double fps_t0 = -1;
-    long long fps_frames = 0;
     bool fullscreen = false;
 };
 
@@ -153,36 +152,10 @@ void feed_sound(bw::Runtime& rt) {
     EM_ASM({ Module.bwAudioPush($0, $1); }, g.sound.data(), missing);
 }
 
-void report_stats() {
+// What the page's onlookers (tests) read after each frame: its number, its room, the touch overlay.
+void tell_page(bw::Runtime& rt) {
     Game& g = *g_game;
-    auto line = [](const char* what, std::vector<double> v) {
-        if (v.empty()) return std::string();
-        double sum = 0;
-        for (double x : v) sum += x;
-        std::sort(v.begin(), v.end());
-        const double p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))];
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "%s: mean %.3f ms, p99 %.3f ms, max %.3f ms (%zu frames)\n", what,
-                      sum / double(v.size()), p99, v.back(), v.size());
-        return std::string(buf);
-    };
-    const std::string text = line("step", g.step_ms) + line("draw", g.draw_ms);
-    std::fputs(text.c_str(), stderr);
-    EM_ASM({ Module.bwReport("stats", UTF8ToString($0)); }, text.c_str());
-}
-
-// One game frame, exactly as the desktop loop runs it.
-bool run_one() {
-    Game& g = *g_game;
-    bw::Runtime& rt = bw::rt();
-    ++g.frame;
-    g.events.clear();
-    if (auto it = g.script.find(int(g.frame)); it != g.script.end()) g.events = it->second;
-    g.input.poll(g.events);
-    g.console.set_frame(g.frame);
-    rt.run_frame(g.events);
-    EM_ASM({ Module.frame = $0; }, int(g.frame));
-    // The room and the touch overlay, for the input layer and for the page's onlookers (tests).
+    EM_ASM({ Module.frame = $0; }, int(g.loop->frame()));
     if (rt.frame_room() != g.room) {
         g.room = rt.frame_room();
         const bw::RoomDef* def = rt.room_def(g.room);
@@ -193,27 +166,29 @@ bool run_one() {
         EM_ASM({ Module.touchOverlay = !!$0; }, on);
     }
     g.input.set_overlay_shown(g.overlay);
-    if (g.opt.stats) {
-        g.step_ms.push_back(rt.last_cost().step_ms);
-        g.draw_ms.push_back(rt.last_cost().draw_ms);
-    }
-    feed_sound(rt);
-    if (g.opt.screenshots.count(g.frame)) {
-        show(rt.game_image());
-        EM_ASM({ Module.bwShot($0); }, int(g.frame));
-    }
+}
+
+// One game frame of the shared loop, and what only the page does after it.
+bool run_one() {
+    Game& g = *g_game;
+    bw::Runtime& rt = bw::rt();
+    const bool more = g.loop->run_one();
     if (rt.fullscreen_changed) {
         EM_ASM({ Module.bwFullscreen($0); }, rt.fullscreen ? 1 : 0);
         rt.fullscreen_changed = false;
     }
-    return rt.running() && !(g.opt.frames > 0 && g.frame >= g.opt.frames);
+    return more;
 }
 
 void finish() {
     Game& g = *g_game;
     bw::rt().shutdown();
-    if (g.opt.stats) report_stats();
-    EM_ASM({ Module.bwReport("done", String($0)); }, int(g.frame));
+    if (g.opt.stats) {
+        const std::string text = g.loop->stats().report();
+        std::fputs(text.c_str(), stderr);
+        EM_ASM({ Module.bwReport("stats", UTF8ToString($0)); }, text.c_str());
+    }
+    EM_ASM({ Module.bwReport("done", String($0)); }, int(g.loop->frame()));
 }
 
 EM_BOOL tick(double now_ms, void*) {
@@ -230,13 +205,9 @@ EM_BOOL tick(double now_ms, void*) {
         more = run_one();
         ran = true;
     }
-    if (ran) show(rt.present_image());
-    if (g.fps_t0 < 0) g.fps_t0 = now_ms;
-    if (ran) ++g.fps_frames;
-    if (now_ms - g.fps_t0 >= 1000) {
-        rt.set_fps_measured(double(g.fps_frames) * 1000.0 / (now_ms - g.fps_t0));
-        g.fps_frames = 0;
-        g.fps_t0 = now_ms;
+    if (ran) {
+        show(rt.present_image());
+        g.loop->presented(std::chrono::steady_clock::now());
     }
     if (!more) {
         finish();
@@ -296,6 +267,22 @@ int main() {
     bw::Runtime& rt = bw::rt();
     std::string boot_err;
     if (!bramblewick_boot(rt, boot_err)) return fail(boot_err);
+
+    app::LoopSetup setup;  // the canvas shows every frame: all are rasterised
+    setup.frames = game.opt.frames;
+    setup.script = &game.script;
+    setup.console = &game.console;
+    for (long long n : game.opt.screenshots) setup.screenshots.emplace(n, "");
+    setup.stats = game.opt.stats;
+    game.loop = std::make_unique<app::FrameLoop>(std::move(setup));
+    game.loop->poll = [](std::vector<bw::InputEvent>& events) { g_game->input.poll(events); };
+    game.loop->after_frame = tell_page;
+    game.loop->sound = feed_sound;
+    game.loop->screenshot = [](long long frame, const std::string&, std::string&) {
+        show(bw::rt().game_image());
+        EM_ASM({ Module.bwShot($0); }, int(frame));
+        return true;
+    };
     rt.start();
     emscripten_request_animation_frame_loop(tick, nullptr);
     return 0;

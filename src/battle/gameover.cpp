@@ -104,7 +104,7 @@ void gameover::on_draw_gui() {
     bw::gfx::Canvas& c = bw::rt().canvas();
     const uint32_t grey = 0x808080;
     c.set_halign(bw::gfx::HAlign::centre);
-    c.draw_text_ext(*f, 320, 446, Lang_GetString("battle.gameover.hint"), 1, 1, 0, grey, grey, grey, grey, hint);
+    c.draw_text_ext(*f, 320, 452, Lang_GetString("battle.gameover.hint"), 1, 1, 0, grey, grey, grey, grey, hint);
     c.set_halign(bw::gfx::HAlign::left);
 }
 

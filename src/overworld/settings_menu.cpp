@@ -29,7 +29,9 @@ constexpr double kMainTop = SETTINGS_MAIN_TOP, kMainPitch = SETTINGS_MAIN_PITCH,
                  kValueX = SETTINGS_VALUE_X;
 constexpr double kCtlTop = SETTINGS_CTL_TOP, kCtlPitch = SETTINGS_CTL_PITCH, kCtlLabelX = SETTINGS_CTL_LABEL_X,
                  kKeyX = SETTINGS_KEY_X, kPadX = SETTINGS_PAD_X;
-constexpr double kNoticeY = 418, kHintY = 448;
+constexpr double kNoticeY = 428, kHintY = 450;
+// The heart's drop below a row's top: its middle on the middle of the row's letters and wide glyphs.
+constexpr double kCursorDrop = 16;
 
 constexpr std::array<const char*, SETTINGS_ROWS> kMainKeys = {
     "settings.language", "settings.music",      "settings.sound", "settings.fullscreen", "settings.scale",
@@ -419,7 +421,7 @@ void settings_menu::on_step() {
 void settings_menu::on_draw_gui() {
     bw::gfx::Canvas& c = bw::rt().canvas();
     if (_page == SETTINGS_PAGE_MAIN) {
-        bw_ui::cursor(kLabelX - 34, kMainTop + kMainPitch * _choice + 9);
+        bw_ui::cursor(kLabelX - 34, kMainTop + kMainPitch * _choice + kCursorDrop);
         // The two volume bars: ten cells, lit up to the volume.
         for (int row : {SETTINGS_ROW_MUSIC, SETTINGS_ROW_SOUND}) {
             const int v = row == SETTINGS_ROW_MUSIC ? Settings().music : Settings().sound;
@@ -436,7 +438,7 @@ void settings_menu::on_draw_gui() {
     } else {
         const double x = _column == 0 ? kKeyX : kPadX;
         const double cx = _choice_ctl < SETTINGS_CTL_DEFAULTS ? x : kCtlLabelX;
-        bw_ui::cursor(cx - SETTINGS_CURSOR_GAP, kCtlTop + kCtlPitch * _choice_ctl + 8);
+        bw_ui::cursor(cx - SETTINGS_CURSOR_GAP, kCtlTop + kCtlPitch * _choice_ctl + kCursorDrop - 1);
         // A rule under the column heads.
         c.set_colour(0x404040);
         c.draw_rectangle(kCtlLabelX, kCtlTop - 12, 600, kCtlTop - 11);

@@ -20,7 +20,7 @@ inline constexpr int SETTINGS_PAGE_MAIN = 0, SETTINGS_PAGE_CONTROLS = 1;
 // column at x 456; the soul cursor stands 30 px left of the selected cell.
 inline constexpr double SETTINGS_MAIN_TOP = 76, SETTINGS_MAIN_PITCH = 38, SETTINGS_LABEL_X = 96,
                         SETTINGS_VALUE_X = 352;
-inline constexpr double SETTINGS_CTL_TOP = 108, SETTINGS_CTL_PITCH = 34, SETTINGS_CTL_LABEL_X = 72,
+inline constexpr double SETTINGS_CTL_TOP = 102, SETTINGS_CTL_PITCH = 36, SETTINGS_CTL_LABEL_X = 72,
                         SETTINGS_KEY_X = 264, SETTINGS_PAD_X = 456, SETTINGS_CURSOR_GAP = 30;
 // Frames a rebinding waits for a key before it gives up.
 inline constexpr int SETTINGS_WAIT_FRAMES = 300;

@@ -189,7 +189,8 @@ void menu::rebuild() {
             _hint_pad = Input_HintsForPad() ? 1 : 0;
             _inst_begin = make_text(170, 344, Lang_GetString("menu.begin"));
             _inst_settings = make_text(170, 384, Lang_GetString("menu.first.settings"));
-            _inst_practice = make_text(170, 414, Lang_GetString("menu.first.practice", "Practice"));
+            // Beside Settings, on the menu's own pitch: below it the credit lines would crowd it.
+            _inst_practice = make_text(kFirstPracticeX, 384, Lang_GetString("menu.first.practice", "Practice"));
         } else {
             Flag_Load(FLAG_TYPE_INFO);
             const bw::value name = Flag_Get(FLAG_TYPE_INFO, FLAG_INFO_NAME, bw::value(""));
@@ -325,10 +326,15 @@ void menu::step_first() {
     // The instruction names the keys of the device in hand; a button on the other one renames them.
     if (_mode == 0 && (Input_HintsForPad() ? 1 : 0) != _hint_pad) rebuild();
     if (_mode == 0) {
+        // Begin Game above Settings, Practice right of Settings; up and down still walk the three in order.
         if (pressed(INPUT_DOWN)) {
             if (_choice < 2) { _choice += 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
         } else if (pressed(INPUT_UP)) {
             if (_choice > 0) { _choice -= 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+        } else if (pressed(INPUT_RIGHT)) {
+            if (_choice == 1) { _choice = 2; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
+        } else if (pressed(INPUT_LEFT)) {
+            if (_choice == 2) { _choice = 1; on_user(MENU_EVENT_HIGHLIGHT_FIRST); }
         } else if (pressed(INPUT_CONFIRM)) {
             if (_choice == 0) go(MENU_SCREEN_NAMING);
             else if (_choice == 1) go_room("room_settings");

@@ -18,6 +18,9 @@ inline constexpr const char* MENU_LETTERS_MARKUP =
     "abcdefg&hijklmn&opqrstu&vwxyz";
 inline constexpr int MENU_NAME_MAX = 6;
 
+// The first-run screen's Practice row stands right of Settings, where Reset stands on the continue screen.
+inline constexpr double kFirstPracticeX = 390;
+
 class menu : public bw::Instance {
 public:
     double _menu = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gfx/font.h"
+#include "presentation/lang.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
 
@@ -48,6 +49,10 @@ int resource(int r) {
     return a.add_font(f, kRes[r].name);
 }
 
+// The boss's narration in battle, and the localized font key that may give its Latin letters.
+constexpr int kSpeechGroup = 3;
+const char* const kSpeechFontKey = "typer.speech";
+
 // Which resource each slot of each group uses (A = 0 ... F = 5), and the spacings.
 struct GroupDef { int f0, f1; double sx0, sx1, sy; };
 constexpr GroupDef kGroups[TYPER_FONT_GROUPS] = {
@@ -62,6 +67,9 @@ TyperFontGroup TyperFonts_Group(int group) {
     const GroupDef& d = kGroups[group];
     TyperFontGroup g;
     g.slot[0].font = resource(d.f0);
+    // The brush face's Latin letters are no pixel art: a language that writes the boss's speech in
+    // them names a pixel face of its own for it, which reads apart from the narration's.
+    if (group == kSpeechGroup) g.slot[0].font = Lang_GetFont(kSpeechFontKey, g.slot[0].font);
     g.slot[0].space_x = d.sx0;
     g.slot[1].font = resource(d.f1);
     g.slot[1].space_x = d.sx1;

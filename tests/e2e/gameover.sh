@@ -31,11 +31,11 @@ red_box() { $probe "$1" count 0 380 200 479 FF0000 60; }
 # Only the word: the full stop after it, the last mark of the line, is white.
 end=none
 for x in $(seq 600 -4 300); do
-    [ "$($probe "$tmp/text.png" bright "$x" 396 $((x + 3)) 430 200)" -gt 0 ] && { end=$x; break; }
+    [ "$($probe "$tmp/text.png" bright "$x" 402 $((x + 3)) 440 200)" -gt 0 ] && { end=$x; break; }
 done
 [ "$end" != none ] || fail "no last line"
-[ "$($probe "$tmp/text.png" count $((end - 12)) 396 $((end + 3)) 430 FF0000 60)" = 0 ] &&
-    [ "$($probe "$tmp/text.png" count $((end - 12)) 396 $((end + 3)) 430 FFFFFF 40)" -gt 10 ] ||
+[ "$($probe "$tmp/text.png" count $((end - 12)) 402 $((end + 3)) 440 FF0000 60)" = 0 ] &&
+    [ "$($probe "$tmp/text.png" count $((end - 12)) 402 $((end + 3)) 440 FFFFFF 40)" -gt 10 ] ||
     fail "the full stop after the red word is not white"
 # The restart key: the restart counter is written, the game starts again from the title.
 [ "$(tr -s ' \n' ' ' < "$tmp/d/dravik.sav")" = "3 6 " ] || fail "restart not counted: $(cat "$tmp/d/dravik.sav")"

@@ -1,6 +1,7 @@
 // Screens as the player sees them: the rendered frame, read pixel by pixel, holds every text
 // inside its box and clear of the box's frame, in every shipped language.
 // BW_SCREEN_DIR=DIR keeps each frame looked at as DIR/<screen>_<language>.png.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,11 @@
 #include "overworld/char_player.h"
 #include "overworld/ui_menu.h"
 #include "overworld/ui_save.h"
+#include "overworld/settings_menu.h"
+#include "battle/gameover.h"
+#include "boss/turn_kit.h"
+#include "core/game_settings.h"
+#include "presentation/typer_fonts.h"
 
 namespace {
 
@@ -292,3 +298,133 @@ TEST_F(ScreenText, ConfirmTitlesStayAboveTheName) {
 }
 
 }  // namespace
+
+// ---- screens that breathe --------------------------------------------------------------------
+
+namespace {
+
+// The rows of a region that hold ink (anything but black), as runs [top, bottom].
+std::vector<std::pair<int, int>> ink_rows(const bw::gfx::Image& img, int x0, int x1, int y0, int y1) {
+    std::vector<std::pair<int, int>> out;
+    for (int y = y0; y <= y1; ++y) {
+        bool ink = false;
+        for (int x = x0; x <= x1 && !ink; ++x) ink = rgb(img, x, y) != kBlack;
+        if (!ink) continue;
+        if (!out.empty() && out.back().second == y - 1) out.back().second = y;
+        else out.push_back({y, y});
+    }
+    return out;
+}
+
+// The middle of a text's body in one colour: from its first row of ink to its last row that
+// holds a third of the fullest row's ink, so descenders' thin tails do not pull it down (-1 when
+// there is none).
+double middle_of(const bw::gfx::Image& img, int x0, int x1, int y0, int y1, uint32_t colour) {
+    std::vector<int> count(size_t(y1 - y0 + 1), 0);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) count[size_t(y - y0)] += rgb(img, x, y) == colour;
+    const int most = *std::max_element(count.begin(), count.end());
+    int top = -1, bottom = -1;
+    for (int y = y0; y <= y1; ++y) {
+        if (count[size_t(y - y0)] > 0 && top < 0) top = y;
+        if (most > 0 && count[size_t(y - y0)] * 3 >= most) bottom = y;
+    }
+    return top < 0 ? -1 : (top + bottom) / 2.0;
+}
+
+constexpr uint32_t kYellowInk = 0x00FFFF, kRedInk = 0x0000FF;
+
+}  // namespace
+
+// The start menu's Practice row stands on Settings' row, clear of the credit lines; the settings
+// and controls pages keep their rows apart and the heart on the middle of its row.
+TEST_F(ScreenText, MenuAndSettingsRowsBreathe) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        bw::rt().room_goto(bw::rt().room_find("room_menu"));
+        frames(3);
+        keep("menu_" + lang);
+        const bw::gfx::Image& img = bw::rt().game_image();
+        // Settings and Practice share the row from 384; the credit lines start below it.
+        const auto settings = ink_rows(img, 170, 380, 380, 479), practice = ink_rows(img, 390, 639, 380, 436);
+        ASSERT_FALSE(practice.empty()) << lang;
+        ASSERT_GE(settings.size(), 2u) << lang << ": the row and the credit lines";
+        EXPECT_EQ(practice.front().first, settings.front().first) << lang << ": Practice on Settings' row";
+        EXPECT_GE(settings[1].first - practice.back().second, 12) << lang << ": room above the credit lines";
+
+        for (const double page : {double(SETTINGS_PAGE_MAIN), double(SETTINGS_PAGE_CONTROLS)}) {
+            bw::rt().room_goto(bw::rt().room_find("room_settings"));
+            frames(2);
+            settings_menu* m = bw::instance_first<settings_menu>();
+            ASSERT_NE(m, nullptr);
+            if (page == SETTINGS_PAGE_CONTROLS) {  // through the Controls row, as the player goes
+                m->_choice = SETTINGS_ROW_CONTROLS;
+                press('Z');
+                ASSERT_EQ(m->_page, SETTINGS_PAGE_CONTROLS);
+                m->_choice_ctl = 0;
+                press(bw::vk::up);  // the first row stays selected; the page is drawn afresh
+                press(bw::vk::down);
+                press(bw::vk::up);
+            }
+            frames(2);
+            const bool main = page == SETTINGS_PAGE_MAIN;
+            keep(std::string(main ? "settings_" : "controls_") + lang);
+            // The labels' column: every row its own run of ink, 4 px or more from the next.
+            const int lx = int(main ? SETTINGS_LABEL_X : SETTINGS_CTL_LABEL_X);
+            const double top = main ? SETTINGS_MAIN_TOP : SETTINGS_CTL_TOP;
+            const auto rows = ink_rows(img, lx, lx + 150, int(top) - 4, 440);
+            ASSERT_GE(rows.size(), 9u) << lang;
+            for (size_t i = 0; i + 1 < 9; ++i)
+                EXPECT_GE(rows[i + 1].first - rows[i].second, 4) << lang << (main ? " settings" : " controls")
+                                                                << ": rows " << i << " and " << i + 1;
+            // The heart's middle on the middle of the selected (yellow) label.
+            const double heart = middle_of(img, 0, 639, int(top) - 8, int(top) + 40, kRedInk);
+            const double label = middle_of(img, lx, lx + 150, int(top) - 4, int(top) + 36, kYellowInk);
+            EXPECT_NEAR(heart, label, 3) << lang << (main ? " settings" : " controls");
+        }
+    }
+}
+
+// The closing lines of the game-over screen never touch, and the restart hint sits below them.
+TEST_F(ScreenText, GameOverLinesAndHintStandApart) {
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        bw::rt().room_goto(bw::rt().room_find("room_gameover"));
+        frames(40 + 80 + 100 + kGameoverHintDelay + 70);
+        keep("gameover_" + lang);
+        const bw::gfx::Image& img = bw::rt().game_image();
+        const auto rows = ink_rows(img, 0, 639, 296, 479);
+        ASSERT_EQ(rows.size(), 5u) << lang << ": four lines and the hint";
+        for (size_t i = 0; i + 1 < rows.size(); ++i)
+            EXPECT_GE(rows[i + 1].first - rows[i].second, 3) << lang << ": lines " << i << " and " << i + 1;
+    }
+}
+
+// The boss's speech is pixel art in every language: in English its letters come from a bitmap face
+// of their own (the brush face's Latin letters are smoothed), so the bubble holds only black and
+// white; the Chinese speech keeps the brush face, as the narration's wide glyphs keep theirs.
+TEST_F(ScreenText, TheBossSpeechIsPixelArtInEnglish) {
+    ASSERT_TRUE(bwtest::load_language("english"));
+    Settings().language = "english";
+    Settings_ApplyLanguage();
+    enter_battle();
+    body_at_rest();
+    bw::Instance* b = turnkit::speech("{voice 2}{font 3}{speed 0}Then welcome to Greywall.");
+    ASSERT_NE(b, nullptr);
+    frames(60);
+    keep("speech_english");
+    const bw::gfx::Image& img = bw::rt().game_image();
+    long ink = 0, grey = 0;
+    for (int y = 82; y <= 160; ++y)
+        for (int x = 422; x <= 606; ++x) {
+            const uint32_t c = rgb(img, x, y);
+            ink += c == kBlack;
+            grey += c != kBlack && c != kWhite;
+        }
+    EXPECT_GT(ink, 100) << "the speech is drawn";
+    EXPECT_EQ(grey, 0) << "smoothed letters in the bubble";
+    const TyperFontGroup g = TyperFonts_Group(3);
+    EXPECT_NE(g.slot[0].font, TyperFonts_Group(1).slot[0].font) << "apart from the narration's face";
+    Settings().language = "chinese";
+    Settings_ApplyLanguage();
+}

@@ -297,8 +297,8 @@ const Place kReset{"start menu: reset", kStart, 390, 210, {390, 0, 640, 480}};
 const Place kInstruction{"start menu: instruction", kStart, 170, 40, {0, 0, 640, 340}};
 const Place kBegin{"start menu: begin", kStart, 170, 344, {0, 340, 640, 380}};
 const Place kFirstSettings{"start menu: first settings", kStart, 170, 384, {0, 380, 640, 440}};
-// Below Settings and above the credit lines at the foot of the screen.
-const Place kFirstPractice{"start menu: first practice", kStart, 170, 414, {0, 410, 640, 446}};
+// Right of Settings, on its row.
+const Place kFirstPractice{"start menu: first practice", kStart, 390, 384, {390, 380, 640, 440}};
 const Place kNamingTitle{"naming: title", kStart, 180, 60, {0, 0, 640, 150}};
 const Place kNamingQuit{"naming: quit", kStart, 120, 400, {0, 380, 240, 480}};
 const Place kNamingBackspace{"naming: backspace", kStart, 240, 400, {240, 380, 440, 480}};

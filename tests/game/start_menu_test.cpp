@@ -104,7 +104,11 @@ TEST_F(StartMenuTest, FirstRunShowsInstructionsAndSettingsLeavesForItsRoom) {
     press(bw::vk::down);
     EXPECT_EQ(colour(m->_inst_begin), kWhite);
     EXPECT_EQ(colour(m->_inst_settings, 3), kYellow);
-    // Practice is the row below Settings, and the bottom of the screen.
+    // Practice stands right of Settings: right and left go between them, down and up as well.
+    press(bw::vk::right);
+    EXPECT_EQ(m->_choice, 2);
+    press(bw::vk::left);
+    EXPECT_EQ(m->_choice, 1);
     press(bw::vk::down);
     EXPECT_EQ(m->_choice, 2);
     EXPECT_EQ(colour(m->_inst_settings), kWhite);
