@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
         // happened to fill by, so the whole script is read before the first frame.
         if (o.console == "-" && !o.headless) console.read_input_as_it_comes();
         else if (!console.load_script(o.console, &why))
-            return usage("console script '" + o.console + "' " + why + "; it is a file of at most " +
-                         bw::size_text(bw::kScriptFileLimit));
+            return usage("console script '" + o.console + "' " + why + " (scripts are files of at most " +
+                         bw::size_text(bw::kScriptFileLimit) + ")");
         bw::attach_console_window(&console);
     }
 

@@ -8,6 +8,7 @@
 #include "core/world.h"
 #include "presentation/dialog.h"
 #include "presentation/lang.h"
+#include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
@@ -52,7 +53,7 @@ int count_valid(int first, int count, bool (*valid)(double)) {
 }
 
 std::string define_macro(const std::string& macro, const std::string& text) {
-    return "{define `" + macro + "` `" + text + "`}";
+    return "{define `" + macro + "` " + TextTyper_Arg(text) + "}";
 }
 
 std::string heal_line(double hp_before, double heal, const std::string& restored, const std::string& maxed) {

@@ -119,8 +119,9 @@ void go_room(const char* name) {
 namespace bw_start_menu {
 
 std::string format_time(double seconds) {
-    // Checked as a double first: a saved time too large for a count of seconds shows the largest.
-    constexpr double kMax = 999999.0 * 60 + 59;
+    // Checked as a double first: a saved time beyond what the line has room for (three digits of
+    // minutes, as on the save screen) shows the largest.
+    constexpr double kMax = 999.0 * 60 + 59;
     const long long t = seconds > 0 ? (long long)std::floor(std::min(seconds, kMax)) : 0;
     const long long m = t / 60, s = t % 60;
     return std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s);

@@ -1,6 +1,8 @@
 #include "presentation/typer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "gfx/canvas.h"
 #include "gfx/font.h"
@@ -186,12 +188,25 @@ std::string TextTyper_Arg(std::string_view s) {
 }
 
 std::string TextTyper_Number(double d) {
-    if (std::isfinite(d) && std::fabs(d) < 1e9) return bw::format_number(d);
-    return bw::real_to_text(d);
+    std::string s = bw::format_number(d);
+    if (s.size() <= kTyperValueLetters) return s;
+    // Too long for its place: the order of magnitude, "1e308", "-2e9", "1e-7".
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0e", d);
+    std::string e = buf;
+    const size_t at = e.find('e');
+    std::string exp = e.substr(at + 1);
+    const bool neg = !exp.empty() && exp[0] == '-';
+    exp.erase(0, exp.find_first_not_of("+-"));
+    exp.erase(0, std::min(exp.find_first_not_of('0'), exp.size() - 1));
+    return e.substr(0, at + 1) + (neg ? "-" : "") + exp;
 }
 
-std::string TextTyper_Value(const bw::value& v) {
-    return TextTyper_Plain(v.is_string() ? v.str() : TextTyper_Number(v.num()));
+std::string TextTyper_Value(const bw::value& v, size_t letters) {
+    const std::string s = v.is_string() ? v.str() : TextTyper_Number(v.num());
+    size_t end = 0;
+    for (size_t n = 0; n < letters && end < s.size(); ++n) bw::gfx::utf8_next(s, end);
+    return TextTyper_Plain(std::string_view(s).substr(0, end));
 }
 
 void text_typer::typing() {

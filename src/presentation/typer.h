@@ -107,13 +107,15 @@ void TextTyper_StopAll();
 std::string TextTyper_Plain(std::string_view s);
 // `s` as one backtick argument of a command, every character kept.
 std::string TextTyper_Arg(std::string_view s);
-// A number as the screens show one: whole numbers as digits, others with two decimals, while it
-// is of a size a screen has room for; anything larger, or not finite, in its shortest form
-// ("1e+308"), so that no save can spread one across the screen.
+// The room a screen gives a value read from a save: a name's six letters.
+inline constexpr size_t kTyperValueLetters = 6;
+// A number as the screens show one: as the runtime prints it (digits, or two decimals) while that
+// fits in six characters; else its order of magnitude ("1e308", "-2e9"), so that no save can
+// spread one across the screen.
 std::string TextTyper_Number(double d);
-// A value read from a file (a save, a flag, a setting) as markup that shows exactly its text and
-// runs nothing: the one way such a value reaches a typer.
-std::string TextTyper_Value(const bw::value& v);
+// A value read from a file (a save, a flag, a setting) as markup that shows exactly its text, cut
+// to `letters` characters, and runs nothing: the one way such a value reaches a typer.
+std::string TextTyper_Value(const bw::value& v, size_t letters = kTyperValueLetters);
 
 // Longest text a typer grows to through inserts; further inserts are dropped.
 inline constexpr size_t kTyperMaxText = 1u << 16;

@@ -32,6 +32,13 @@ expect 2 "FIFO" --frames 2 --console "$tmp/fifo"
 expect 2 "16 MiB" --frames 2 --input "$tmp/huge.txt"
 expect 2 "16 MiB" --frames 2 --console "$tmp/huge.txt"
 expect 0 "" --frames 2 --input <(echo '1 press Z') --console <(echo 'echo 1')
+# Standard input has the same limit; a headless run that waits for it to end says so, then goes on.
+err=$(head -c 17M /dev/zero | timeout 20 "$bin" --headless --frames 2 --workdir "$tmp/w" --console - 2>&1 >/dev/null)
+[ $? -eq 2 ] && grep -q "16 MiB" <<<"$err" || fail "17 MiB on standard input was not refused: $err"
+out=$({ sleep 3; echo 'echo 7'; } | timeout 20 "$bin" --headless --frames 2 --workdir "$tmp/w" --console - 2>"$tmp/slow.err") ||
+    fail "a slow standard input: exit $?"
+grep -q "waiting for standard input" "$tmp/slow.err" || fail "the wait for standard input was not told: $(cat "$tmp/slow.err")"
+grep -qx 7 <<<"$out" || fail "the slow standard input's line did not run: $out"
 printf '2147483647 press Z\n' > "$tmp/last.txt"
 expect 2 "2147483646" --frames 2 --input "$tmp/last.txt"
 printf '2147483646 press Z\n1 press X\n' > "$tmp/ok.txt"

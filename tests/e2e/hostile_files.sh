@@ -12,35 +12,36 @@ run3() {
 }
 gain() { head -1 "$tmp/t.json" | grep -o '"music_gain":[0-9.]*' | cut -d: -f2; }
 
-# The settings file as a folder, a FIFO (nobody writes it), and 256 MiB.
-mkdir -p "$tmp/folder/game_settings.txt"
-mkdir -p "$tmp/fifo" && mkfifo "$tmp/fifo/game_settings.txt"
-mkdir -p "$tmp/huge" && truncate -s 256M "$tmp/huge/game_settings.txt"
-for kind in folder fifo huge; do
-    run3 "$tmp/$kind" "settings as a $kind"
-    [ "$(grep -c 'game_settings.txt' "$tmp/err")" -eq 1 ] || fail "settings as a $kind: not one line: $(cat "$tmp/err")"
-    [ "$(gain)" = 1 ] || fail "settings as a $kind: not the defaults"
-done
-grep -q 'is larger than 64 KiB' "$tmp/err" || fail "the huge file's line names no limit: $(cat "$tmp/err")"
-[ "$(stat -c %s "$tmp/huge/game_settings.txt.damaged")" -eq $((256 << 20)) ] || fail "the huge settings file was not kept aside"
-[ -p "$tmp/fifo/game_settings.txt" ] || fail "the FIFO was replaced"
+# FILE ($1) as a folder, as a FIFO nobody writes and as a file of SIZE ($2), each in a work folder of its
+# own: one line naming it, the defaults, the title opens; the FIFO stays one, the large file is kept aside.
+hostile() {
+    local file=$1 size=$2 kind w
+    for kind in folder fifo huge; do
+        w="$tmp/$file-$kind"
+        mkdir -p "$w"
+        case $kind in
+            folder) mkdir "$w/$file" ;;
+            fifo) mkfifo "$w/$file" ;;
+            huge) truncate -s "$size" "$w/$file" ;;
+        esac
+        run3 "$w" "$file as a $kind"
+        [ "$(grep -c "$file" "$tmp/err")" -eq 1 ] || fail "$file as a $kind: not one line: $(cat "$tmp/err")"
+        [ "$(gain)" = 1 ] || fail "$file as a $kind: not the defaults"
+        grep -q '"room":"room_logo"' "$tmp/t.json" || fail "$file as a $kind: the title did not open"
+    done
+    grep -q 'is larger than' "$tmp/err" || fail "$file: the large file's line names no limit: $(cat "$tmp/err")"
+    [ "$(stat -c %s "$tmp/$file-huge/$file.damaged")" -eq "$(numfmt --from=iec "$size")" ] ||
+        fail "the large $file was not kept aside"
+    [ -p "$tmp/$file-fifo/$file" ] || fail "the FIFO $file was replaced"
+}
+hostile game_settings.txt 256M
+hostile dravik.sav 64M
 
 # A byte-order mark is skipped: the file is read, not called damaged.
 mkdir -p "$tmp/bom" && printf '\xEF\xBB\xBFmusic = 30\r\nsound = 40\r\n' > "$tmp/bom/game_settings.txt"
 run3 "$tmp/bom" "settings with a byte-order mark"
 [ ! -s "$tmp/err" ] || fail "a settings file with a byte-order mark was refused: $(cat "$tmp/err")"
 [ "$(gain)" = 0.08912509381337455 ] || fail "the byte-order-marked settings (music 30 %) were not used: $(head -1 "$tmp/t.json")"
-
-# The counters' save as a folder, a FIFO and a file far too large: one line each, play goes on.
-mkdir -p "$tmp/sfolder/dravik.sav"
-mkdir -p "$tmp/sfifo" && mkfifo "$tmp/sfifo/dravik.sav"
-mkdir -p "$tmp/shuge" && truncate -s 64M "$tmp/shuge/dravik.sav"
-for kind in sfolder sfifo shuge; do
-    run3 "$tmp/$kind" "dravik.sav as a $kind"
-    [ "$(grep -c 'dravik.sav' "$tmp/err")" -eq 1 ] || fail "dravik.sav as a $kind: not one line: $(cat "$tmp/err")"
-    grep -q '"room":"room_logo"' "$tmp/t.json" || fail "dravik.sav as a $kind: the title did not open"
-done
-[ -f "$tmp/shuge/dravik.sav.damaged" ] || fail "the huge save was not kept aside"
 
 # The clean-up at start removes the temps a killed save left - of the game's own files, in its own
 # folders - and none of the player's files that only look like one.

@@ -130,7 +130,7 @@ TEST_F(MenuTest, SavedStatisticsAreShownPlainAndShort) {
     press('Z');
     frames(5);
     ASSERT_EQ(m->_menu, 3);
-    EXPECT_NE(text_of(m->_inst_stat_0).find("{define `LV` `1e+308`}"), std::string::npos);
+    EXPECT_NE(text_of(m->_inst_stat_0).find("{define `LV` `1e308`}"), std::string::npos);
     EXPECT_NE(bw::rt().find(int(m->_inst_stat_0)), nullptr);
 }
 

@@ -65,7 +65,7 @@ TEST_F(SaveTest, SavedSummaryValuesAreShownPlainAndShort) {
     ui_save* u = bw::instance_first<ui_save>();
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(Flag_Get(FLAG_TYPE_TEMP, 0).num(), 0);
-    EXPECT_EQ(text_of(u->_inst_lv).substr(text_of(u->_inst_lv).find("LV")), "LV 1e+308");
+    EXPECT_EQ(text_of(u->_inst_lv).substr(text_of(u->_inst_lv).find("LV")), "LV 1e308");
 }
 
 TEST_F(SaveTest, WithTextTheScreenWaitsForTheDialog) {

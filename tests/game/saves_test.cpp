@@ -127,18 +127,20 @@ TEST_F(Saves, MarkupInASavedNameIsShownAsItsCharactersAndRunsNothing) {
 }
 
 // Every value of the slot summary reaches the start menu as plain text of a size it has room for:
-// markup in the LV slot runs nothing, huge numbers are short, a huge play time is no conversion.
+// markup in the LV slot runs nothing and is cut to six letters, huge numbers are shown by their
+// order of magnitude, a huge play time is no conversion.
 TEST_F(Saves, TheSummaryShowsEverySavedValueAsPlainTextThatFits) {
     const fs::path target = outside / "pwned";
     struct Case { bw::value lv, time; std::string lv_shown, time_shown; };
     const Case cases[] = {
-        {bw::value("{script `Flag_Save` 0 `" + target.string() + "`}"), 754,
-         "LV{script`Flag_Save`0`" + target.string() + "`}", "12:34"},
-        {bw::value("&{clear}\\{sleep 9999}"), 59, "LV&{clear}\\{sleep9999}", "0:59"},
-        {1e308, 1e308, "LV1e+308", "999999:59"},
-        {-1e300, -1e308, "LV-1e+300", "0:00"},
-        {std::nan(""), std::nan(""), "LVnan", "0:00"},
-        {19, std::numeric_limits<double>::infinity(), "LV19", "999999:59"},
+        {bw::value("{script `Flag_Save` 0 `" + target.string() + "`}"), 754, "LV{scrip", "12:34"},
+        {bw::value("&{clear}\\{sleep 9999}"), 59, "LV&{clea", "0:59"},
+        {bw::value("\\{a}"), 60, "LV\\{a}", "1:00"},
+        {1e308, 1e308, "LV1e308", "999:59"},
+        {-1e300, -1e308, "LV-1e300", "0:00"},
+        {123456789, 3600, "LV1e8", "60:00"},
+        {std::nan(""), std::nan(""), "LVNaN", "0:00"},
+        {19, std::numeric_limits<double>::infinity(), "LV19", "999:59"},
     };
     for (const Case& c : cases) {
         Flag_Clear(FLAG_TYPE_INFO);
