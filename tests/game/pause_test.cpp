@@ -14,6 +14,11 @@ namespace {
 class PauseTest : public bwtest::GameTest {
 protected:
     PauseTest() : GameTest("pause") {}
+    void TearDown() override {
+        Game_Resume();
+        Settings() = GameSettings{};
+        GameTest::TearDown();
+    }
     void go(const char* room) {
         bw::rt().room_goto(bw::rt().room_find(room));
         frames(3);
@@ -97,4 +102,6 @@ TEST_F(PauseTest, PanelTextsFitTheFrame) {
             frame();
         }
     }
+    Settings() = GameSettings{};  // the settings outlive the case
+    Settings_ApplyLanguage();
 }
