@@ -428,17 +428,6 @@ void clear_field() {
         bw::instance_destroy_all(t);
 }
 
-// A frame of an instance's timers, counted down and fired as the runtime does.
-void tick_timers(bw::Instance* i) {
-    bool due[bw::kTimers] = {};
-    for (int k = 0; k < bw::kTimers; ++k) {
-        int& a = i->alarm[size_t(k)];
-        if (a > 0 && --a == 0) a = -1, due[k] = true;
-    }
-    for (int k = 0; k < bw::kTimers && i->alive(); ++k)
-        if (due[k]) i->on_alarm(k);
-}
-
 }  // namespace
 
 // Developer shortcut into the last phase at its counted frame `at`, leaving the fight as the real
@@ -484,8 +473,8 @@ double Vesk_DebugFinalPhase(double at) {
         bw::with_each<battle_bullet>([&](battle_bullet* b) {
             if (dynamic_cast<battle_bonewall*>(b)) standing.push_back(b);
         });
-        for (bw::Instance* i : standing) tick_timers(i);
-        tick_timers(t);
+        for (bw::Instance* i : standing) bw::Runtime::run_timers(i);
+        bw::Runtime::run_timers(t);
         for (bw::Instance* i : standing)
             if (i->alive()) i->on_step();
         t->time = k;

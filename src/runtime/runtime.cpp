@@ -341,20 +341,22 @@ void Runtime::move(Instance& i) {
     i.y += i.vspeed_;
 }
 
+void Runtime::run_timers(Instance* i) {
+    // Count every timer down first, then fire: a timer armed by another's handler this
+    // frame starts counting next frame, whatever its number.
+    bool due[kTimers] = {};
+    bool any = false;
+    for (int k = 0; k < kTimers; ++k) {
+        int& a = i->alarm[size_t(k)];
+        if (a > 0 && --a == 0) { a = -1; due[k] = any = true; }
+    }
+    for (int k = 0; any && k < kTimers && i->alive(); ++k)
+        if (due[k]) i->on_alarm(k);
+}
+
 void Runtime::step_phase() {
     each_all([](Instance* i) { i->on_begin_step(); });
-    each_all([](Instance* i) {
-        // Count every timer down first, then fire: a timer armed by another's handler this
-        // frame starts counting next frame, whatever its number.
-        bool due[kTimers] = {};
-        bool any = false;
-        for (int k = 0; k < kTimers; ++k) {
-            int& a = i->alarm[size_t(k)];
-            if (a > 0 && --a == 0) { a = -1; due[k] = any = true; }
-        }
-        for (int k = 0; any && k < kTimers && i->alive(); ++k)
-            if (due[k]) i->on_alarm(k);
-    });
+    each_all([](Instance* i) { run_timers(i); });
     each_all([](Instance* i) { i->on_step(); });
     each_all([this](Instance* i) {
         if (i->hspeed_ != 0 || i->vspeed_ != 0 || i->gravity != 0) move(*i);

@@ -133,6 +133,10 @@ public:
     bool room_persistent(int id) const;
     bool room_exists(int id) const { return room_def(id) != nullptr; }
 
+    // One frame of an instance's timers: every one counted down first, then those that reached 0
+    // fired, as each frame's timer phase does.
+    static void run_timers(Instance* i);
+
     // Speed and frames.
     double game_speed() const { return game_speed_; }
     void set_game_speed(double fps) { if (fps > 0) game_speed_ = fps; }
