@@ -24,6 +24,8 @@ TEST(AudioDevice, HoldAndResumeFadeInsteadOfCutting) {
     bw::platform::AudioDevice dev;
     std::string err;
     if (!dev.open(&err)) GTEST_SKIP() << "no disk audio driver: " << err;
+    // A deep queue: a busy machine that is late to feed must not starve the card (that clicks too).
+    dev.set_target_frames(48000 / 2);
     // A loud 440 Hz tone: its largest step between two samples is 2 pi 440 / 48000 * 0.8 = 0.046.
     long long n = 0;
     auto tone = [&n](float* buf, int frames) {
