@@ -9,6 +9,7 @@
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "overworld/ui_common.h"
+#include "presentation/glyph.h"
 #include "presentation/lang.h"
 #include "presentation/screen_services.h"
 #include "presentation/typer.h"
@@ -32,6 +33,7 @@ constexpr double kCtlTop = SETTINGS_CTL_TOP, kCtlPitch = SETTINGS_CTL_PITCH, kCt
 constexpr double kNoticeY = 428, kHintY = 450;
 // The heart's drop below a row's top: its middle on the middle of the row's letters and wide glyphs.
 constexpr double kCursorDrop = 16;
+constexpr double kHintWideDrop = 3;
 
 constexpr std::array<const char*, SETTINGS_ROWS> kMainKeys = {
     "settings.language", "settings.music",      "settings.sound", "settings.fullscreen", "settings.scale",
@@ -172,6 +174,11 @@ void settings_menu::rebuild() {
                                                 L("settings.hint.back") + "   " + L("settings.hint.change");
     const double h = text(0, kHintY, "{scale 1}" + hint, kGrey);
     if (text_typer* t = typer_at(h)) {
+        // At this size the wide glyphs' ink sits 3 px above the bracketed keys' ink: lower them
+        // onto the same middle.
+        for (int id : t->_list_inst)
+            if (text_single* g = bw::as<text_single>(bw::rt().find(id)))
+                if (!g->text.empty() && static_cast<unsigned char>(g->text[0]) >= 0x80) g->y += kHintWideDrop;
         t->x = std::round(320 - t->width / 2);
         t->on_user(TEXT_TYPER_EVENT_FOLLOW);
     }

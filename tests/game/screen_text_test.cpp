@@ -428,3 +428,27 @@ TEST_F(ScreenText, TheBossSpeechIsPixelArtInEnglish) {
     Settings().language = "chinese";
     Settings_ApplyLanguage();
 }
+
+// The settings hint mixes bracketed keys and words: in Chinese the wide glyphs' ink keeps the
+// middle of the brackets' ink, within a pixel.
+TEST_F(ScreenText, TheSettingsHintKeepsOneMiddle) {
+    ASSERT_TRUE(bwtest::load_language("chinese"));
+    bw::rt().room_goto(bw::rt().room_find("room_settings"));
+    frames(3);
+    keep("settings_hint_chinese");
+    const bw::gfx::Image& img = bw::rt().game_image();
+    // The hint's marks from the left: "[", the key, "]", then the first word's wide glyphs.
+    int x = 0;
+    while (x < 640 && ink_rows(img, x, x, 440, 479).empty()) ++x;
+    const int bracket_from = x;
+    while (x < 640 && !ink_rows(img, x, x, 440, 479).empty()) ++x;  // "[Z]" is one run of ink
+    const int bracket_to = x - 1;
+    while (x < 640 && ink_rows(img, x, x, 440, 479).empty()) ++x;
+    const int word_from = x;
+    ASSERT_LT(word_from, 600);
+    auto middle = [&img](int x0, int x1) {
+        const auto rows = ink_rows(img, x0, x1, 440, 479);
+        return rows.empty() ? -1.0 : (rows.front().first + rows.back().second) / 2.0;
+    };
+    EXPECT_NEAR(middle(word_from, word_from + 30), middle(bracket_from, bracket_to), 1.0);
+}

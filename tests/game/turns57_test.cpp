@@ -42,6 +42,14 @@ protected:
         return t;
     }
     static void close_bubbles() { bw::instance_destroy_all(bw::type_id<battle_dialog_enemy>()); }
+    // Turn 6's system message: the free typer at (390, 120).
+    static text_typer* system_typer() {
+        text_typer* typer = nullptr;
+        bw::with_each<text_typer>([&](text_typer* y) {
+            if (y->x == 390 && y->y == 120) typer = y;
+        });
+        return typer;
+    }
     static std::vector<vesk_cannon1*> cannons() {
         std::vector<vesk_cannon1*> out;
         bw::with_each<vesk_cannon1>([&](vesk_cannon1* c) { out.push_back(c); });
@@ -140,10 +148,7 @@ TEST_F(Turns57Test, Turn5DriftingBonesComeEvery45FramesFrom231To816) {
 TEST_F(Turns57Test, Turn6SystemMessageIsAFreeTyperAndTheTimelineRunsOn) {
     battle_turn_6* t = at<battle_turn_6>(510);
     frame();
-    text_typer* typer = nullptr;
-    bw::with_each<text_typer>([&](text_typer* y) {
-        if (y->x == 390 && y->y == 120) typer = y;
-    });
+    text_typer* typer = system_typer();
     ASSERT_NE(typer, nullptr);
     const std::vector<std::string> lines = Turn6_SystemLines();
     ASSERT_EQ(lines.size(), 4u);
@@ -163,10 +168,7 @@ TEST_F(Turns57Test, Turn6SystemMessageIsAFreeTyperAndTheTimelineRunsOn) {
 TEST_F(Turns57Test, Turn6FadeEndsTheSystemMessageStillTyping) {
     battle_turn_6* t = at<battle_turn_6>(510);
     frame();
-    text_typer* typer = nullptr;
-    bw::with_each<text_typer>([&](text_typer* y) {
-        if (y->x == 390 && y->y == 120) typer = y;
-    });
+    text_typer* typer = system_typer();
     ASSERT_NE(typer, nullptr);
     typer->text = "{font 6}{speed 3}{voice -1}" + std::string(200, 'A');  // far longer than 430 frames
     const int typer_id = typer->id;
