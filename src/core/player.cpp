@@ -33,10 +33,14 @@ int set_stat(int slot, double v) { return Flag_Set(FLAG_TYPE_STATIC, slot, v); }
 
 // The battle controller owns the temporary modifiers; until it is built its getters are absent
 // and count as 0.
-double battle_temp(const char* getter) {
+// The battle registers these; start-up checks that it does.
+const bw::ScriptName kTempAtk("Battle_GetPlayerTempAtk"), kTempDef("Battle_GetPlayerTempDef"),
+    kTempSpd("Battle_GetPlayerTempSpd"), kTempInv("Battle_GetPlayerTempInv");
+
+double battle_temp(const bw::ScriptName& getter) {
     if (!Player_IsInBattle()) return 0;
     bw::value r;
-    if (!bw::ScriptRegistry::get().call(getter, {}, r)) return 0;
+    if (!bw::ScriptRegistry::get().call(getter.name(), {}, r)) return 0;
     return r.num();
 }
 
@@ -72,10 +76,10 @@ BW_PLAYER_STAT(Kills, FLAG_STATIC_KILLS)
 BW_PLAYER_STAT(Plot, FLAG_STATIC_PLOT)
 #undef BW_PLAYER_STAT
 
-double Player_GetAtkTotal() { return Player_GetAtk() + Player_GetAtkItem() + battle_temp("Battle_GetPlayerTempAtk"); }
-double Player_GetDefTotal() { return Player_GetDef() + Player_GetDefItem() + battle_temp("Battle_GetPlayerTempDef"); }
-double Player_GetSpdTotal() { return Player_GetSpd() + Player_GetSpdItem() + battle_temp("Battle_GetPlayerTempSpd"); }
-double Player_GetInvTotal() { return Player_GetInv() + Player_GetInvItem() + battle_temp("Battle_GetPlayerTempInv"); }
+double Player_GetAtkTotal() { return Player_GetAtk() + Player_GetAtkItem() + battle_temp(kTempAtk); }
+double Player_GetDefTotal() { return Player_GetDef() + Player_GetDefItem() + battle_temp(kTempDef); }
+double Player_GetSpdTotal() { return Player_GetSpd() + Player_GetSpdItem() + battle_temp(kTempSpd); }
+double Player_GetInvTotal() { return Player_GetInv() + Player_GetInvItem() + battle_temp(kTempInv); }
 
 double Player_GetLvHpMax(double lv) { return lv >= 20 ? 99 : 20 + (lv - 1) * 4; }
 double Player_GetLvAtk(double lv) { return 10 + (lv - 1) * 2; }

@@ -2,12 +2,14 @@
 
 #include "runtime/assets.h"
 #include "runtime/object.h"
+#include "runtime/scripts.h"
 
 namespace bw {
 namespace {
 // Constant-initialised, so declarations in any file's static initialisers find them ready.
 constinit const TypeName* g_types = nullptr;
 constinit const SpriteName* g_sprites = nullptr;
+constinit const ScriptName* g_scripts = nullptr;
 }  // namespace
 
 TypeName::TypeName(const char* name) : name_(name), next_(g_types) { g_types = this; }
@@ -23,6 +25,8 @@ int TypeName::id() const {
 }
 
 SpriteName::SpriteName(const char* name) : name_(name), next_(g_sprites) { g_sprites = this; }
+
+ScriptName::ScriptName(const char* name) : name_(name), next_(g_scripts) { g_scripts = this; }
 
 void SpriteName::resolve() const {
     const Assets& a = Assets::get();
@@ -48,6 +52,8 @@ std::vector<std::string> unresolved_names() {
         if (t->id() == kNone) out.push_back(std::string("type ") + t->name_);
     for (const SpriteName* s = g_sprites; s; s = s->next_)
         if (s->id() < 0) out.push_back(std::string("sprite ") + s->name_);
+    for (const ScriptName* p = g_scripts; p; p = p->next_)
+        if (!ScriptRegistry::get().find(std::string_view(p->name_))) out.push_back(std::string("procedure ") + p->name_);
     return out;
 }
 

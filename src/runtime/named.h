@@ -45,8 +45,22 @@ private:
     const SpriteName* next_;
 };
 
-// "type NAME" and "sprite NAME" for every declared name nothing answers to, in declaration order
-// per kind; empty when all resolve.
+// A procedure a lower layer calls by name because an upper layer registers it.
+class ScriptName {
+public:
+    explicit ScriptName(const char* name);
+    ScriptName(const ScriptName&) = delete;
+    ScriptName& operator=(const ScriptName&) = delete;
+    const char* name() const { return name_; }
+
+private:
+    friend std::vector<std::string> unresolved_names();
+    const char* name_;
+    const ScriptName* next_;
+};
+
+// "type NAME", "sprite NAME" and "procedure NAME" for every declared name nothing answers to, in
+// declaration order per kind; empty when all resolve.
 std::vector<std::string> unresolved_names();
 
 }  // namespace bw

@@ -1,11 +1,13 @@
 // The frame, instances, rooms and by-name access of the runtime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/named.h"
 #include "runtime/random.h"
 #include "runtime/scripts.h"
 
@@ -332,4 +334,20 @@ TEST_F(RuntimeTest, ResetLeavesNothingOfTheLastTestButKeepsSpriteNumbers) {
 // A placement of a type nobody registered is named for start-up to stop on, not skipped in silence.
 TEST_F(RuntimeTest, PlacementsOfUnknownTypesAreNamedWithTheirRoom) {
     EXPECT_EQ(bw::rt().unknown_placements(), std::vector<std::string>{"type rt_prob (placed in r_misspelt)"});
+}
+
+// Names the code refers to are checked once, at start-up: each missing one is listed by kind.
+namespace {
+const bw::TypeName kKnownType("rt_probe"), kMissingType("rt_no_such_type");
+const bw::SpriteName kMissingSprite("spr_no_such_sprite");
+const bw::ScriptName kKnownScript("Rt_NamedProbe"), kMissingScript("Rt_NoSuchProcedure");
+double rt_named_probe() { return 1; }
+[[maybe_unused]] const bool named_probe_registered = bw::register_script("Rt_NamedProbe", &rt_named_probe);
+}  // namespace
+
+TEST_F(RuntimeTest, EveryNameNothingAnswersToIsListedByKind) {
+    std::vector<std::string> got = bw::unresolved_names();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"procedure Rt_NoSuchProcedure", "sprite spr_no_such_sprite",
+                                             "type rt_no_such_type"}));
 }
