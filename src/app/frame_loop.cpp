@@ -64,6 +64,17 @@ double thread_cpu_ms() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// Page faults of the calling thread so far (first touches of memory the kernel must map).
+long thread_faults() {
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    struct rusage ru {};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_minflt + ru.ru_majflt;
+#endif
+}
+
 bw::value turn_now(const bw::Runtime& rt) {  // the battle adds its trace keys once it starts
     for (const auto& [k, get] : rt.trace_keys())
         if (k == "turn") return get();
@@ -111,9 +122,11 @@ void FrameStats::reserve(size_t frames) {
     draw_.reserve(frames);
     cpu_.reserve(frames);
     turn_.reserve(frames);
+    faults_.reserve(frames);
 }
 
-void FrameStats::add(double step_ms, double draw_ms, double cpu_ms, bw::value turn, bool rasterised) {
+void FrameStats::add(double step_ms, double draw_ms, double cpu_ms, bw::value turn, bool rasterised, long faults) {
+    faults_.push_back(faults);
     step_.push_back(step_ms);
     draw_.push_back(draw_ms);
     cpu_.push_back(cpu_ms);
@@ -128,6 +141,19 @@ std::string FrameStats::report() const {
     out += worst_lines("frame", whole, turn_);
     out += worst_lines("frame CPU", cpu_, turn_);
     out += format("rasterised: %lld of %zu frames\n", rasterised_, step_.size());
+#ifndef __EMSCRIPTEN__
+    // Frame 1 brings the game up; the faults after it are what playing costs.
+    long after = 0;
+    for (size_t i = 1; i < faults_.size(); ++i) after += faults_[i];
+    out += format("page faults: %ld in frame 1, %ld after it; most in a frame:", faults_.empty() ? 0L : faults_[0], after);
+    std::vector<size_t> order(faults_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const size_t k = std::min<size_t>(5, order.size());
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(k), order.end(),
+                      [&](size_t a, size_t b) { return faults_[a] > faults_[b]; });
+    for (size_t i = 0; i < k; ++i) out += format(" %zu (%ld)", order[i] + 1, faults_[order[i]]);
+    out += "\n";
+#endif
     out += format("start-up: %.1f ms to the end of frame 1\n", startup_ms_);
 #ifndef __EMSCRIPTEN__
     struct rusage ru {};
@@ -141,7 +167,8 @@ FrameLoop::FrameLoop(LoopSetup setup) : s_(std::move(setup)) {
     screenshot = [](long long, const std::string& where, std::string& why) {
         return bw::gfx::save_png(where, bw::rt().game_image(), &why);
     };
-    if (s_.stats && s_.frames > 0) stats_.reserve(size_t(std::min(s_.frames, 1LL << 20)));
+    // Reserved before the first frame: records that grow on the way move the heap under the game.
+    if (s_.stats) stats_.reserve(size_t(s_.frames > 0 ? std::min(s_.frames, 1LL << 20) : 1LL << 16));
 }
 
 bool FrameLoop::run_one() {
@@ -161,10 +188,11 @@ bool FrameLoop::run_one() {
     if (s_.replay) Practice_TraceFrameOffset(pre_offset);
     rt.set_rasterise(s_.rasterise_all || s_.screenshots.count(tick_ + pre_offset));
     const double cpu0 = s_.stats ? thread_cpu_ms() : 0;
+    const long faults0 = s_.stats ? thread_faults() : 0;
     rt.run_frame(events_);
     if (s_.stats && !paused_) {
         const bw::FrameCost& c = rt.last_cost();
-        stats_.add(c.step_ms, c.draw_ms, thread_cpu_ms() - cpu0, turn_now(rt), c.rasterised);
+        stats_.add(c.step_ms, c.draw_ms, thread_cpu_ms() - cpu0, turn_now(rt), c.rasterised, thread_faults() - faults0);
     }
     if (tick_ == 1)
         stats_.set_startup_ms(

@@ -38,13 +38,14 @@ struct LoopSetup {
 class FrameStats {
 public:
     void reserve(size_t frames);
-    void add(double step_ms, double draw_ms, double cpu_ms, bw::value turn, bool rasterised);
+    void add(double step_ms, double draw_ms, double cpu_ms, bw::value turn, bool rasterised, long faults);
     void set_startup_ms(double ms) { startup_ms_ = ms; }
     std::string report() const;
 
 private:
     std::vector<double> step_, draw_, cpu_;
     std::vector<bw::value> turn_;
+    std::vector<long> faults_;  // page faults of the game thread in the frame
     long long rasterised_ = 0;
     double startup_ms_ = 0;
 };

@@ -1308,7 +1308,7 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
             set_level(jobs[i].sound);
         }
     };
-    unsigned n = bw::kHaveThreads ? std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), unsigned(files.size())) : 1;
+    unsigned n = bw::kHaveThreads ? std::min<unsigned>(bw::worker_count(), unsigned(files.size())) : 1;
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
     work();

@@ -1,6 +1,12 @@
 #pragma once
 // The browser build has no threads (std::thread fails to start there): work that would go to
 // workers runs on the calling thread instead.
+#include <thread>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
+
 namespace bw {
 
 #ifdef __EMSCRIPTEN__
@@ -8,5 +14,19 @@ inline constexpr bool kHaveThreads = false;
 #else
 inline constexpr bool kHaveThreads = true;
 #endif
+
+// How many threads can run at once for this process: the cores its affinity mask allows, not
+// every core of the machine (a game pinned to one core gains nothing from eight workers, and its
+// frames wait for them). At least 1; 1 where there are no threads.
+inline unsigned worker_count() {
+    if constexpr (!kHaveThreads) return 1;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+}
 
 } // namespace bw

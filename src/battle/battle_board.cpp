@@ -200,7 +200,7 @@ void battle_board::on_step() {
 }
 
 void battle_board::on_draw_begin() {
-    if (!_surface) _surface = std::make_unique<bw::gfx::Image>(kSurfaceW, kSurfaceH, 0u);
+    if (!_surface) _surface = bw::gfx::KeptImage(kSurfaceW, kSurfaceH);
     // Only what is shown is cleared and drawn: the inner area while the board stands square, with
     // the circular board's mask where one exists; all of it while the board is turned.
     bw::gfx::Canvas& c = bw::rt().canvas();
@@ -241,7 +241,7 @@ void battle_board::on_draw() {
 
 void battle_board::on_cleanup() {
     if (_surface) bw::rt().canvas().clear_window(_surface.get());
-    _surface.reset();
+    _surface.release();
 }
 
 bw::gfx::Image* Battle_GetBoardSurface() {
@@ -351,10 +351,10 @@ void battle_board_fk::on_draw() {
     const PixRect w = intersect(area, sprite_rect(*spr, *this, vx, vy));
     if (w.empty()) return;
 
-    // The mask and the sprite before the mask cuts it. Panels draw one after another, each
-    // clearing the rectangle it uses first, so they all share one pair: nine panels made in one
-    // frame no longer allocate (and fault in) eighteen screens of memory.
-    static bw::gfx::Image mask(kSurfaceW, kSurfaceH, 0u), layer(kSurfaceW, kSurfaceH, 0u);
+    // The mask and the sprite before the mask cuts it, in kept work images: each panel clears and
+    // reads only the rectangle it uses, so what others left elsewhere does not matter.
+    bw::gfx::KeptImage kept_mask(kSurfaceW, kSurfaceH, false), kept_layer(kSurfaceW, kSurfaceH, false);
+    bw::gfx::Image &mask = *kept_mask, &layer = *kept_layer;
     clear_rect(mask, w);
     c.push_target(&mask);
     c.set_clip(w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0);

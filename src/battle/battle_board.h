@@ -6,6 +6,7 @@
 
 #include "gfx/canvas.h"
 #include "gfx/image.h"
+#include "gfx/kept_image.h"
 #include "runtime/object.h"
 #include "runtime/runtime.h"
 
@@ -19,7 +20,7 @@ public:
     double thickness_frame = 5, thickness_frame_collision = 5;
     double enable_frame = 1;
 
-    std::unique_ptr<bw::gfx::Image> _surface;
+    bw::gfx::KeptImage _surface;
     double _angle = 0;
     double _point_x = 0, _point_y = 0;
     double _bg_x = 0, _bg_y = 0, _bg_width = 0, _bg_height = 0;

@@ -196,7 +196,7 @@ battle_board_yuan::battle_board_yuan() = default;
 
 void battle_board_yuan::on_create() {
     if (battle_board* b = Battle_Board()) depth = b->depth - 1;
-    bm = std::make_unique<bw::gfx::Image>(kScreenW, kScreenH, 0u);
+    bm = bw::gfx::KeptImage(kScreenW, kScreenH);
     alarm[0] = 1;
 }
 
@@ -223,7 +223,7 @@ void battle_board_yuan::on_destroy() {
     if (battle_board* b = Battle_Board()) b->alpha = b->alpha_bg = b->alpha_frame = 1;
 }
 
-void battle_board_yuan::on_cleanup() { bm.reset(); }
+void battle_board_yuan::on_cleanup() { bm.release(); }
 
 bool battle_board_yuan::in_mask(double px, double py) const {
     const double rx = xfw + 5, ry = yfw + 5;
@@ -360,12 +360,12 @@ texiao_pm::texiao_pm() = default;
 
 void texiao_pm::on_create() { depth = -1000; }
 
-void texiao_pm::on_cleanup() { bm.reset(); }
+void texiao_pm::on_cleanup() { bm.release(); }
 
 void texiao_pm::on_draw() {
     bw::gfx::Image* screen = screen_target();
     if (!screen || !bw::gfx::rasterising()) return;
-    if (!bm) bm = std::make_unique<bw::gfx::Image>(kScreenW, kScreenH, 0u);
+    if (!bm) bm = bw::gfx::KeptImage(kScreenW, kScreenH);
     bm->clear(0u);
     const int ox = int(std::lround(xx)), oy = int(std::lround(yy));
     auto put = [&](int dx, int dy) { bw::gfx::copy_region(*screen, 0, 0, kScreenW, kScreenH, *bm, dx, dy); };
@@ -381,7 +381,9 @@ void texiao_pm::on_draw() {
 
 void texiao_sbw::on_draw() {
     if (bw::gfx::Image* screen = screen_target(); screen && bw::gfx::rasterising()) {
-        const bw::gfx::Image copy = *screen;
+        bw::gfx::KeptImage kept(screen->w, screen->h, false);
+        const bw::gfx::Image& copy = *kept;
+        kept->px = screen->px;
         for (int i = 0; i <= kScreenH; i += 4) {
             const int shift = int(std::lround(std::sin(10 * time + i) * fd));
             for (int row = i; row < std::min(i + 4, kScreenH); ++row)

@@ -8,6 +8,7 @@
 #include "battle/battle_bullet.h"
 #include "boss/hei.h"
 #include "gfx/image.h"
+#include "gfx/kept_image.h"
 #include "runtime/object.h"
 
 inline constexpr int VESK_BONE_MODE_ORBIT = 3;
@@ -64,7 +65,7 @@ public:
     double xfw = 50, yfw = 50;
     double bx = 0;
     double time = 90;  // kept for the by-name table; nothing reads it
-    std::unique_ptr<bw::gfx::Image> bm;
+    bw::gfx::KeptImage bm;
 
     battle_board_yuan();
     void on_create() override;
@@ -109,7 +110,7 @@ protected:
 class texiao_pm : public bw::Instance {
 public:
     double xx = 0, yy = 0;
-    std::unique_ptr<bw::gfx::Image> bm;
+    bw::gfx::KeptImage bm;
 
     texiao_pm();
     void on_create() override;

@@ -60,44 +60,76 @@ int proxy_sprite() {
 }
 
 // Two full-screen overlays: a dark closing-in vignette, and a red one with a pulse of veins.
-std::vector<bw::gfx::Image> overlay_frames() {
+// They are made a band of rows at a time, every pixel standing alone.
+struct OverlayArt {
+    bw::gfx::Image dark, red;
+    int done = 0;  // rows made, from the top
+};
+
+void overlay_rows(OverlayArt& art, int y0, int y1) {
     constexpr int w = bw::Runtime::kWidth, h = bw::Runtime::kHeight;
-    bw::gfx::Image dark(w, h, 0), red(w, h, 0);
-    // Every pixel stands alone, so bands of rows are shared out over the cores.
-    auto band = [&](int y0, int y1) {
-        for (int py = y0; py < y1; ++py)
-            for (int px = 0; px < w; ++px) {
-                const double dx = (px - w / 2.0) / (w / 2.0), dy = (py - h / 2.0) / (h / 2.0);
-                const double r = std::sqrt(dx * dx + dy * dy);
-                double k = std::clamp((r - 0.45) / 0.75, 0.0, 1.0);
-                k = k * k;
-                dark.at(px, py) = bw::gfx::rgba(0x000000, k);
-                const double ang = std::atan2(dy, dx);
-                const double vein = 0.5 + 0.5 * std::sin(ang * 23 + r * 9) * std::sin(ang * 7 - r * 5);
-                red.at(px, py) = bw::gfx::rgba(0x10109A, std::clamp(k * (0.7 + 0.6 * vein), 0.0, 1.0));
-            }
-    };
-    const int n = bw::kHaveThreads ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) : 1;
-    std::vector<std::thread> pool;
-    for (int t = 1; t < n; ++t) pool.emplace_back(band, h * t / n, h * (t + 1) / n);
-    band(0, h / n);
-    for (auto& t : pool) t.join();
-    std::vector<bw::gfx::Image> frames;
-    frames.push_back(std::move(dark));
-    frames.push_back(std::move(red));
-    return frames;
+    for (int py = y0; py < y1; ++py)
+        for (int px = 0; px < w; ++px) {
+            const double dx = (px - w / 2.0) / (w / 2.0), dy = (py - h / 2.0) / (h / 2.0);
+            const double r = std::sqrt(dx * dx + dy * dy);
+            double k = std::clamp((r - 0.45) / 0.75, 0.0, 1.0);
+            k = k * k;
+            art.dark.at(px, py) = bw::gfx::rgba(0x000000, k);
+            const double ang = std::atan2(dy, dx);
+            const double vein = 0.5 + 0.5 * std::sin(ang * 23 + r * 9) * std::sin(ang * 7 - r * 5);
+            art.red.at(px, py) = bw::gfx::rgba(0x10109A, std::clamp(k * (0.7 + 0.6 * vein), 0.0, 1.0));
+        }
 }
 
-// The overlays take a while to make and show only once the gauge runs out, so a worker starts
-// on them when the fight begins; the first frame that shows one takes them from it.
-std::shared_future<std::vector<bw::gfx::Image>>& overlay_job() {
-    static std::shared_future<std::vector<bw::gfx::Image>> job;
+OverlayArt blank_overlays() {
+    constexpr int w = bw::Runtime::kWidth, h = bw::Runtime::kHeight;
+    return OverlayArt{bw::gfx::Image(w, h, 0), bw::gfx::Image(w, h, 0), 0};
+}
+
+// All of it at once, the bands shared out over the cores this process may use.
+OverlayArt overlay_frames() {
+    constexpr int h = bw::Runtime::kHeight;
+    OverlayArt art = blank_overlays();
+    const int n = int(std::clamp(bw::worker_count(), 1u, 8u));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < n; ++t) pool.emplace_back([&art, t, n] { overlay_rows(art, h * t / n, h * (t + 1) / n); });
+    overlay_rows(art, 0, h / n);
+    for (auto& t : pool) t.join();
+    art.done = h;
+    return art;
+}
+
+// The overlays show only once the gauge runs out, so they are begun when the fight begins: on the
+// desktop a worker makes them; the browser, without threads, makes a few rows a frame (all of them
+// in one frame would drop it). The first frame that shows one takes them over, finishing any rest.
+struct OverlayJob {
+    std::future<OverlayArt> worker;
+    OverlayArt made_here;  // the browser's, row by row
+    bool started = false;
+};
+constexpr int kOverlayRowsPerFrame = 24;  // all 480 in 20 frames, well under a millisecond each
+
+OverlayJob& overlay_job() {
+    static OverlayJob job;
     return job;
 }
 
 void start_overlay_art() {
-    if (bw::Assets::get().sprite_id("spr_dravik2") >= 0 || overlay_job().valid()) return;
-    overlay_job() = std::async(bw::kHaveThreads ? std::launch::async : std::launch::deferred, overlay_frames).share();
+    OverlayJob& job = overlay_job();
+    if (bw::Assets::get().sprite_id("spr_dravik2") >= 0 || job.started) return;
+    job.started = true;
+    if constexpr (bw::kHaveThreads) job.worker = std::async(std::launch::async, overlay_frames);
+    else job.made_here = blank_overlays();
+}
+
+// A step of the browser's making; nothing where a worker makes them.
+void advance_overlay_art() {
+    OverlayJob& job = overlay_job();
+    OverlayArt& art = job.made_here;
+    if (!job.started || job.worker.valid() || art.dark.empty() || art.done >= art.dark.h) return;
+    const int to = std::min(art.dark.h, art.done + kOverlayRowsPerFrame);
+    overlay_rows(art, art.done, to);
+    art.done = to;
 }
 
 int overlay_sprite() {
@@ -105,6 +137,10 @@ int overlay_sprite() {
     int id = a.sprite_id("spr_dravik2");
     if (id >= 0) return id;
     start_overlay_art();
+    OverlayJob& job = overlay_job();
+    OverlayArt art = job.worker.valid() ? job.worker.get() : std::move(job.made_here);
+    job = OverlayJob{};
+    if (art.done < art.dark.h) overlay_rows(art, art.done, art.dark.h);
     constexpr int w = bw::Runtime::kWidth, h = bw::Runtime::kHeight;
     bw::gfx::Sprite s;
     s.name = "spr_dravik2";
@@ -112,8 +148,9 @@ int overlay_sprite() {
     s.height = h;
     s.xorigin = w / 2;
     s.yorigin = h / 2;
-    s.frames = overlay_job().get();
-    overlay_job() = {};
+    s.frames.reserve(2);
+    s.frames.push_back(std::move(art.dark));
+    s.frames.push_back(std::move(art.red));
     s.compute_bbox_from_alpha();
     return a.add_sprite(std::move(s));
 }
@@ -194,6 +231,7 @@ void battle_dravik::on_create() {
 }
 
 void battle_dravik::on_step() {
+    advance_overlay_art();
     if (dravik < 0) dravik = 0;
     dravik2 += (dravik - dravik2) * 0.1;
     if (dravik2 > 100) dravik2 = 100;

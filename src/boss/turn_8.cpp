@@ -16,6 +16,7 @@
 #include "boss/turn_kit.h"
 #include "boss/vesk_body.h"
 #include "gfx/canvas.h"
+#include "gfx/kept_image.h"
 #include "presentation/lang.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
@@ -217,6 +218,7 @@ void battle_turn_8::on_draw_gui() {
     if (awa <= 0) return;
     bw::gfx::Canvas& cv = bw::rt().canvas();
     // A copy of the finished world image, zoomed about the screen centre.
-    const bw::gfx::Image copy = cv.target();
-    cv.draw_image(copy, -(640 * awa - 640) / 2, -(480 * awa - 480) / 2, awa, awa);
+    bw::gfx::KeptImage copy(cv.target().w, cv.target().h, false);
+    copy->px = cv.target().px;
+    cv.draw_image(*copy, -(640 * awa - 640) / 2, -(480 * awa - 480) / 2, awa, awa);
 }

@@ -1,5 +1,7 @@
 #include "gfx/blur.h"
 
+#include "gfx/kept_image.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -116,11 +118,10 @@ void blur_columns(const Image& in, Image& out, double amount) {
         return;
     }
     const size_t n = size_t(in.w) * 4;
-    thread_local std::vector<uint32_t> tmp;  // kept: a fresh screen-sized buffer costs page faults each time
-    tmp.resize(in.px.size());
+    KeptImage tmp(in.w, in.h, false);  // a fresh screen-sized buffer would cost page faults each time
     auto bytes = [](auto* p) { return reinterpret_cast<uint8_t*>(p); };
-    box_down(reinterpret_cast<const uint8_t*>(in.px.data()), bytes(tmp.data()), n, in.h, b);
-    box_down(bytes(tmp.data()), bytes(out.px.data()), n, in.h, b);
+    box_down(reinterpret_cast<const uint8_t*>(in.px.data()), bytes(tmp->px.data()), n, in.h, b);
+    box_down(bytes(tmp->px.data()), bytes(out.px.data()), n, in.h, b);
     static_assert(kPasses == 2);
 }
 

@@ -558,6 +558,20 @@ RectBox box_of(double x1, double y1, double x2, double y2) {
 void Canvas::fill_quad(const Affine& m, double lw, double lh, const uint32_t c[4]) {
     if (c[0] == c[1] && c[1] == c[2] && c[2] == c[3]) {
         raster(m, lw, lh, ConstShader{c[0]});
+    } else if (c[0] == c[1] && c[2] == c[3]) {
+        // Top to bottom: with equal corners across, corner_colour does not depend on u at all
+        // (each row's blend of equal ends is that end exactly), so a row's colour is worked out
+        // once, for the pixels that share its v, and the picture is the same.
+        double last_v = NAN;
+        uint32_t last = 0;
+        raster(m, lw, lh, [c, lh, &last_v, &last](int, int, double, double v, uint32_t& o) {
+            if (v != last_v) {
+                last = corner_colour(c, 0, v / lh);
+                last_v = v;
+            }
+            o = last;
+            return true;
+        });
     } else {
         raster(m, lw, lh, [c, lw, lh](int, int, double u, double v, uint32_t& o) {
             o = corner_colour(c, u / lw, v / lh);

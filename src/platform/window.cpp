@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <thread>
 
 #include "platform/frame_map.h"
@@ -20,6 +24,13 @@ int code_from_scancode(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
     if (sc == SDL_SCANCODE_0) return '0';
     return -1;
+}
+
+// CLOCK_MONOTONIC in seconds: the clock the frame wait sleeps on.
+double clock_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -131,6 +142,8 @@ void Window::close() {
     for (Finger& f : fingers_) f = Finger{};
     std::fill(std::begin(held_code_), std::end(held_code_), int16_t(-1));
     next_frame_ = 0;
+    vsync_ = vsync_refused_ = false;
+    early_presents_ = 0;
 }
 
 Window::Rect Window::frame_rect(double out_w, double out_h) const {
@@ -394,19 +407,47 @@ void Window::set_title(const char* title) {
     if (window_) SDL_SetWindowTitle(window_, title ? title : "");
 }
 
+// The wait sleeps: the kernel wakes a thread at a set time to within a fraction of a
+// millisecond, so it sleeps until kSpinMs before the frame is due and only the rest is polled.
+// Where the display refreshes at the frame rate, presenting waits for it (vsync) instead, as long
+// as it visibly does: a present that comes back early hands the pacing back to the clock.
 void Window::wait_frame(double fps) {
     if (fps <= 0) return;
-    const double freq = double(SDL_GetPerformanceFrequency());
-    const double period = freq / fps;
-    double now = double(SDL_GetPerformanceCounter());
-    if (next_frame_ == 0 || now > next_frame_ + freq / 4) {
+    constexpr double kSpinMs = 0.3;
+    const double period = 1.0 / fps;
+    double now = clock_seconds();
+    SDL_DisplayMode mode{};
+    const bool display_paces = renderer_ && !vsync_refused_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 &&
+                               mode.refresh_rate > 0 && std::abs(mode.refresh_rate - fps) < 0.5;
+    if (display_paces != vsync_) {
+        vsync_ = display_paces && SDL_RenderSetVSync(renderer_, 1) == 0;
+        if (!display_paces) SDL_RenderSetVSync(renderer_, 0);
+        if (display_paces && !vsync_) vsync_refused_ = true;
+        early_presents_ = 0;
+    }
+    if (vsync_) {
+        // Presenting waited for the display; a display that does not wait shows in short frames.
+        early_presents_ = next_frame_ > 0 && now < next_frame_ - period / 4 ? early_presents_ + 1 : 0;
+        if (early_presents_ >= 30) {
+            SDL_RenderSetVSync(renderer_, 0);
+            vsync_ = false;
+            vsync_refused_ = true;
+        }
+        next_frame_ = now + period;
+        return;
+    }
+    if (next_frame_ == 0 || now > next_frame_ + 0.25) {
         next_frame_ = now + period;  // first frame, or after a stall: no rush to catch up
         return;
     }
-    // Coarse sleep to within about 2 ms, then yield until due: SDL_Delay can overshoot by a ms.
-    const double remaining_ms = (next_frame_ - now) * 1000.0 / freq;
-    if (remaining_ms > 2.0) SDL_Delay(Uint32(remaining_ms - 2.0));
-    while ((now = double(SDL_GetPerformanceCounter())) < next_frame_) std::this_thread::yield();
+    const double wake = next_frame_ - kSpinMs / 1000.0;
+    if (now < wake) {
+        timespec ts{};
+        ts.tv_sec = time_t(wake);
+        ts.tv_nsec = long((wake - double(ts.tv_sec)) * 1e9);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
+    }
+    while (clock_seconds() < next_frame_) std::this_thread::yield();
     next_frame_ += period;
 }
 

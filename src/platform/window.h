@@ -60,8 +60,9 @@ public:
     void display_size(int& w, int& h) const;
     void set_title(const char* title);
 
-    // Sleeps so that successive calls are 1/fps apart. After a long stall it starts
-    // counting afresh instead of rushing to catch up.
+    // Sleeps so that successive calls are 1/fps apart (or leaves it to presenting, where that
+    // waits for a display refreshing at fps). After a long stall it starts counting afresh
+    // instead of rushing to catch up.
     void wait_frame(double fps);
 
     // Window pixel -> interface-layer coordinates under the layout of the last frame and the
@@ -91,7 +92,10 @@ private:
     Pad pads_[kPads];
     int16_t held_code_[512];  // per SDL scancode: the game key code it holds down, or -1
 
-    double next_frame_ = 0;  // performance-counter time the next frame is due; 0 before the first
+    double next_frame_ = 0;  // monotonic time in seconds the next frame is due; 0 before the first
+    bool vsync_ = false;          // presenting waits for the display
+    bool vsync_refused_ = false;  // the renderer or the display does not: the clock paces
+    int early_presents_ = 0;      // presents in a row that came back well before the frame was due
     int asked_w_ = 0, asked_h_ = 0;  // the size last applied by follow_size
     bool asked_fullscreen_ = false;
     bool focus_lost_ = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gfx/image.h"
+#include "gfx/kept_image.h"
 #include "runtime/object.h"
 #include "runtime/value.h"
 
@@ -99,8 +100,8 @@ public:
     void on_cleanup() override;
 
 private:
-    bw::gfx::Image surface_;  // the intermediate pass
-    bw::gfx::Image out_;      // this frame's blur
+    bw::gfx::KeptImage surface_;  // the intermediate pass
+    bw::gfx::KeptImage out_;      // this frame's blur
     bool ready_ = false;
 };
 

@@ -93,21 +93,22 @@ void BLUR_SHADER::on_alarm(int timer) {
 void BLUR_SHADER::on_draw_end() {
     const bw::gfx::Image& game = bw::rt().game_image();
     if (game.empty()) return;
-    if (surface_.w != game.w || surface_.h != game.h) {
-        surface_ = bw::gfx::Image(game.w, game.h);
-        out_ = bw::gfx::Image(game.w, game.h);
+    // Both passes write every pixel, so the kept images need no clearing.
+    if (!surface_ || surface_->w != game.w || surface_->h != game.h) {
+        surface_ = bw::gfx::KeptImage(game.w, game.h, false);
+        out_ = bw::gfx::KeptImage(game.w, game.h, false);
     }
-    bw::gfx::blur_horizontal(game, surface_, var_blur_amount);
-    bw::gfx::blur_vertical(surface_, out_, var_blur_amount);
+    bw::gfx::blur_horizontal(game, *surface_, var_blur_amount);
+    bw::gfx::blur_vertical(*surface_, *out_, var_blur_amount);
     ready_ = true;
 }
 
 void BLUR_SHADER::on_draw_gui() {
-    if (ready_) bw::rt().canvas().draw_image(out_, 0, 0);
+    if (ready_) bw::rt().canvas().draw_image(*out_, 0, 0);
     ready_ = false;
 }
 
 void BLUR_SHADER::on_cleanup() {
-    surface_ = bw::gfx::Image();
-    out_ = bw::gfx::Image();
+    surface_.release();
+    out_.release();
 }

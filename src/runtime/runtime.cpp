@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/canvas.h"
+#include "gfx/kept_image.h"
 #include "runtime/angles.h"
 #include "runtime/assets.h"
 #include "runtime/collision.h"
@@ -13,6 +14,11 @@
 namespace bw {
 
 namespace {
+// Screen-sized work images kept ready for the effects (as many as the fight holds at once), and
+// how much of them a frame touches until they are: some 60 pages, a tenth of a millisecond.
+constexpr int kKeptScreens = 8;
+constexpr size_t kWarmBytesPerFrame = 256 << 10;
+
 std::vector<std::pair<int, RoomDef>>& room_table() {
     static std::vector<std::pair<int, RoomDef>> t;
     return t;
@@ -60,6 +66,8 @@ Runtime::Runtime() : game_image_(kWidth, kHeight, 0xFF000000u) {
 Runtime::~Runtime() = default;
 
 void Runtime::start() {
+    // Screen-sized work images for the effects, made ready a slice a frame from the first frame on.
+    gfx::keep_images(kWidth, kHeight, kKeptScreens);
     started_ = true;
     ended_ = false;
     if (!rooms_.empty()) build_room(0, true);
@@ -444,6 +452,7 @@ void Runtime::run_frame(const std::vector<InputEvent>& events) {
     auto t2 = clock::now();
     if (pending_ != Pending::None) apply_pending();
     else compact();
+    gfx::warm_kept_images(kWarmBytesPerFrame);
     last_cost_.step_ms += ms_since(t2);
 }
 

@@ -1,6 +1,7 @@
 // The bullet board: its walls follow the geometry (and the rotation), the size procedure, and
 // the surface that shows only inside the arena.
 #include "battle_probe.h"
+#include "alloc_probe.h"
 
 #include <cmath>
 
@@ -156,6 +157,18 @@ TEST_F(BoardTest, MaskedPanelLiesUnderTheSoulAndShowsTheArenaThroughByItsOpacity
     EXPECT_EQ(img.at(45, 320) & 0xFFFFFFu, 0x8080FFu);  // white over red at 0.5
     EXPECT_EQ(img.at(20, 320) & 0xFFFFFFu, 0u);         // outside the arena's frame: no panel, no red
     EXPECT_EQ(img.at(34, 320) & 0xFFFFFFu, 0xFFFFFFu);  // on the frame: white over white
+
+    // Its mask and layer are kept work images: once the first frames have filled the pool,
+    // panels come and go without a screen-sized allocation.
+    for (int k = 0; k < 60; ++k) frame();
+    const long before = alloc_probe::screen_allocations();
+    for (int k = 0; k < 3; ++k) {
+        bw::instance_destroy(p);
+        p = bw::instance_create<battle_board_fk>(320, 320);
+        p->sprite_index = bw::Assets::get().sprite_id("spr_fk");
+        frame();
+    }
+    EXPECT_EQ(alloc_probe::screen_allocations(), before);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include <vector>
 
+#include "alloc_probe.h"
 #include "gfx/blur.h"
+#include "gfx/kept_image.h"
 #include "gfx/canvas.h"
 #include "presentation/screen_services.h"
 #include "presentation/shake_step.h"
@@ -31,6 +36,23 @@ public:
 };
 BW_REGISTER(gui_patch, bw::Instance) {}
 BW_REGISTER(world_probe, bw::Instance) {}
+
+// The count behind alloc_probe: every allocation in this test binary passes here.
+namespace {
+std::atomic<long> g_screen_allocations{0};
+}  // namespace
+long alloc_probe::screen_allocations() { return g_screen_allocations.load(); }
+void* operator new(std::size_t n) {
+    if (n >= 640 * 480 * 4) ++g_screen_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// malloc and free are a matching pair; the warning does not see through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -209,6 +231,20 @@ TEST_F(ScreenServices, AVolleyShowsOneBlurOfTheWorldImage) {
     for (int k = 0; k < 30; ++k) bw::rt().run_frame({});
     EXPECT_EQ(bw::instance_number<BLUR_SHADER>(), 0);
     EXPECT_EQ(bw::rt().game_image().at(200, 150), 0xFFFFFFFFu);
+}
+
+// Jolts come every few frames in the final turn; each blur takes the kept images the last one gave
+// back (a fresh pair would be some 600 page faults in one frame).
+TEST_F(ScreenServices, JoltsAfterTheFirstFramesAllocateNoScreenImage) {
+    if (!bw::ScriptRegistry::get().find("Anim_Create")) GTEST_SKIP() << "tween engine not built";
+    for (int k = 0; k < 60; ++k) bw::rt().run_frame({});  // the pool is filled a slice a frame
+    const long before = alloc_probe::screen_allocations();
+    for (int jolt = 0; jolt < 4; ++jolt) {
+        bw::instance_create<camera_shaker>(0, 0, 0);
+        for (int k = 0; k < (jolt < 3 ? 8 : 40); ++k) bw::rt().run_frame({});
+    }
+    EXPECT_EQ(bw::instance_number<BLUR_SHADER>(), 0);
+    EXPECT_EQ(alloc_probe::screen_allocations(), before);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Fight-wide rules: the KR meter, the composure gauge with its HP drain, developer mode.
 #include <cmath>
+#include <utility>
 
 #include "boss_fixture.h"
 
 #include "boss/mechanics.h"
 #include "core/player.h"
+#include "gfx/image.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -165,6 +168,27 @@ TEST_F(MechanicsTest, TheShownGaugeAndLevelEaseTowardTheRealOnes) {
     gauge()->lqsj = 1000;
     frames(100);
     EXPECT_NEAR(gauge()->tmd, 2, 0.01);
+}
+
+// The overlays are made ahead (a worker, or the browser a few rows a frame) and are whole on the
+// first frame that shows them: a dark edge and red veins at the worst level, a clear middle.
+TEST_F(MechanicsTest, TheWorstLevelShowsBothOverlaysFromItsFirstFrame) {
+    make_gauge();
+    frame();
+    dravikLV = 3;
+    gauge()->lqsj = 1000;
+    gauge()->tmd = 3;
+    gauge()->jd = -0.05;  // no pulse: the overlays at their own size
+    frame();
+    const bw::gfx::Image& img = bw::rt().game_image();
+    auto ch = [](uint32_t p, int sh) { return int((p >> sh) & 255); };
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{637, 477}, std::pair{2, 477}}) {
+        const uint32_t p = img.at(x, y);
+        EXPECT_GT(ch(p, 0), 0x40) << x << "," << y;   // red veins over the darkened corner
+        EXPECT_LT(ch(p, 8), 0x20) << x << "," << y;
+    }
+    const uint32_t mid = img.at(320, 240);
+    EXPECT_EQ(ch(mid, 0), ch(mid, 8));  // no red in the clear middle
 }
 
 TEST_F(MechanicsTest, DeveloperModeKeepsThePlayerAlive) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -260,6 +262,36 @@ TEST(CanvasPrimitives, GradientRectangleRunsBetweenItsColours) {
     EXPECT_EQ(img.at(0, 0), 0xFF000020u);
     EXPECT_EQ(img.at(3, 1), 0xFF0000DFu);
     EXPECT_LT(img.at(1, 0) & 255, img.at(2, 0) & 255);
+}
+
+// Top to bottom, each row takes one colour worked out for it: the same bytes as blending the four
+// corners at every pixel centre, also when the view turns the rows across the screen.
+TEST(CanvasPrimitives, VerticalGradientRowsMatchTheCornerBlendAtEveryPixel) {
+    const uint32_t top = 0x0A0606, bottom = 0x12141E;
+    auto want = [&](double t) {
+        uint32_t out = 0xFF000000u;
+        for (int sh = 0; sh < 24; sh += 8) {
+            const double a = (top >> sh) & 255, b = (bottom >> sh) & 255;
+            out |= uint32_t(std::lround(a + (b - a) * std::clamp(t, 0.0, 1.0))) << sh;
+        }
+        return out;
+    };
+    Image img(96, 54, BG);
+    Canvas cv(&img);
+    cv.draw_rectangle_gradient(0, 0, 95, 53, top, bottom, true);
+    for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 96; x += 19) ASSERT_EQ(img.at(x, y), want((y + 0.5) / 54)) << x << "," << y;
+    // A quarter turn of the view: rows of the rectangle become columns of the image.
+    Image turned(54, 96, BG);
+    Canvas tc(&turned);
+    tc.set_view(0, 0, 96, 54, 90);
+    tc.draw_rectangle_gradient(0, 0, 95, 53, top, bottom, true);
+    std::set<uint32_t> seen;
+    for (int x = 0; x < 54; ++x) {
+        seen.clear();
+        for (int y = 2; y < 94; ++y) seen.insert(turned.at(x, y));
+        EXPECT_EQ(seen.size(), 1u) << "column " << x;
+    }
 }
 
 TEST(CanvasReadback, CopyRegionClipsToBothImages) {

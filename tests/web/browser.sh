@@ -17,4 +17,5 @@ if [ ! -f "$out/build.ninja" ]; then
 fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$out" -j"$jobs" >"$out.log" 2>&1 || { tail -40 "$out.log"; echo "FAIL: the browser build failed"; exit 1; }
-exec python3 "$src/tests/web/browser_test.py" "$bin" "$out"
+# BW_WEB_RUN names another script of tests/web to run on the build (the benchmark's frame_cost.py).
+exec python3 "$src/tests/web/${BW_WEB_RUN:-browser_test.py}" "$bin" "$out" "${@:5}"
