@@ -10,6 +10,7 @@
 #include "boss/practice.h"
 #include "core/pause.h"
 #include "core/replay.h"
+#include "core/screenshot.h"
 #include "gfx/image.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
@@ -190,6 +191,7 @@ bool FrameLoop::run_one() {
     const double cpu0 = s_.stats ? thread_cpu_ms() : 0;
     const long faults0 = s_.stats ? thread_faults() : 0;
     rt.run_frame(events_);
+    Screenshot_TakePending();  // F12, once the frame is finished
     if (s_.stats && !paused_) {
         const bw::FrameCost& c = rt.last_cost();
         stats_.add(c.step_ms, c.draw_ms, thread_cpu_ms() - cpu0, turn_now(rt), c.rasterised, thread_faults() - faults0);

@@ -7,6 +7,7 @@
 
 #include "core/game_settings.h"
 #include "core/input_map.h"
+#include "core/screenshot.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
@@ -109,6 +110,7 @@ private:
             close();
             return;
         }
+        if (bw::keyboard_check_pressed(bw::vk::f12)) Screenshot_Request();  // the panel as it stands
         const int rows = page_ == 0 ? kRows : kSetRows;
         if (pressed(INPUT_DOWN)) choice_ = (choice_ + 1) % rows;
         else if (pressed(INPUT_UP)) choice_ = (choice_ + rows - 1) % rows;

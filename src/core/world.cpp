@@ -10,6 +10,7 @@
 #include "core/input_map.h"
 #include "core/mobilekey.h"
 #include "core/pause.h"
+#include "core/screenshot.h"
 #include "core/replay.h"
 #include "core/replay_run.h"
 #include "presentation/anim.h"
@@ -125,7 +126,11 @@ void world::on_step() {
         bw::rt().set_draw_enabled(true);
     }
 
-    if (bw::keyboard_check_pressed(bw::vk::f2)) {
+    // While the controls page waits for a key, every key is its candidate: no hot key acts.
+    const bool hot = !Settings_Capturing();
+    auto hot_pressed = [hot](int key) { return hot && bw::keyboard_check_pressed(key); };
+
+    if (hot_pressed(bw::vk::f2)) {
         // A restart out of practice is not counted: practice leaves the counters alone.
         if (!Practice_IsActive()) {
             f2 += 1;
@@ -134,7 +139,7 @@ void world::on_step() {
         bw::rt().game_restart();
     }
 
-    if (bw::keyboard_check_pressed(bw::vk::grave)) Console_SetVisible(!Console_IsVisible());
+    if (hot_pressed(bw::vk::grave)) Console_SetVisible(!Console_IsVisible());
 
     const int r = bw::rt().room();
     const bw::RoomDef* def = bw::rt().room_def(r);
@@ -148,9 +153,9 @@ void world::on_step() {
     ReplayRun_ConsoleStep();
 
     // F11 too, and Alt+Enter, which the window hands in as F11.
-    if ((bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&
-         !bw::keyboard_check(bw::vk::control) && !bw::keyboard_check(bw::vk::shift)) ||
-        bw::keyboard_check_pressed(bw::vk::f11)) {
+    if ((hot_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) && !bw::keyboard_check(bw::vk::control) &&
+         !bw::keyboard_check(bw::vk::shift)) ||
+        hot_pressed(bw::vk::f11)) {
         bw::rt().fullscreen = !bw::rt().fullscreen;
         bw::rt().fullscreen_changed = true;
         Settings().fullscreen = bw::rt().fullscreen;
@@ -165,9 +170,10 @@ void world::on_step() {
     } else {
         _escape_held = 0;
     }
-    if (Pause_KeyAsked(escape_before, kEscapeQuitFrames)) Game_RequestPause();
+    if (hot && Pause_KeyAsked(escape_before, kEscapeQuitFrames)) Game_RequestPause();
+    if (hot_pressed(bw::vk::f12)) Screenshot_Request();
 
-    if (bw::keyboard_check_pressed(bw::vk::backspace)) mbk += 1;
+    if (hot_pressed(bw::vk::backspace)) mbk += 1;
     if (mbk == 1) {
         // The overlay lives from one Backspace to the next, across rooms.
         if (Mobilekey* m = bw::instance_create<Mobilekey>(0, 0, depth - 1)) m->persistent = true;

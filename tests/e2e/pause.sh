@@ -37,4 +37,10 @@ run hold 600 '100 press P\n110 down ESCAPE\n'
 # Quit to title: two rows down and confirm; the game starts over on the title.
 run quit 300 '100 press P\n110 press DOWN\n112 press DOWN\n114 press Z\n'
 sed -n '101p' "$tmp/quit.json" | grep -q '"room":"room_init"\|"room":"room_logo"' || fail "Quit to title did not restart: $(sed -n 101p "$tmp/quit.json" | cut -c1-60)"
+
+# A message box freezes the frame it opened in; headless too that frame is drawn, not left black.
+printf '@5 Encounter_Start 0\n@100 MessageBox_Show `a box`\n' > "$tmp/box.txt"
+"$bin" --headless --frames 110 --workdir "$tmp/box" --console "$tmp/box.txt" --screenshot "105:$tmp/box.png" >/dev/null ||
+    fail "box run exited $?"
+[ "$($probe "$tmp/box.png" bright 0 400 639 479 60)" -gt 2000 ] || fail "black behind the message box"
 echo "pause e2e ok"
