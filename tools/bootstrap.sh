@@ -3,7 +3,7 @@
 # builds and serves the browser version.
 #   bash tools/bootstrap.sh play          # build and start the game in a window
 #   bash tools/bootstrap.sh test          # build and run every test
-#   bash tools/bootstrap.sh web [PORT]    # build the browser version into build-web/ and serve it
+#   bash tools/bootstrap.sh web [PORT]    # build the browser version into build-web/ and serve it (port 8613)
 set -euo pipefail
 mode=${1:-play}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,5 +50,5 @@ case "$mode" in
     export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
     emcmake cmake -S "$root" -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBW_BAKED_FONTS="$build/fonts-baked"
     cmake --build "$web" -j"$(nproc)"
-    exec python3 "$root/tools/serve_web.py" "$web" "${2:-0}" ;;
+    exec python3 "$root/tools/serve_web.py" "$web" ${2:+"$2"} ;;
 esac

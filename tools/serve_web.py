@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Serves the browser build on 127.0.0.1 and prints its address.
-   python3 tools/serve_web.py [FOLDER] [PORT]    (PORT 0 or none: a free one)"""
+   python3 tools/serve_web.py [FOLDER] [PORT]    (PORT: 8613 unless given; 0 is any free one)
+   The browser keeps saves per address, port included: the same port finds the same saves."""
+import errno
 import http.server
 import socketserver
 import sys
@@ -25,10 +27,23 @@ def serve(folder, port=0):
     return socketserver.ThreadingTCPServer(('127.0.0.1', port), handler)
 
 
+DEFAULT_PORT = 8613
+
 if __name__ == '__main__':
     folder = sys.argv[1] if len(sys.argv) > 1 else 'build-web'
-    port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
-    with serve(folder, port) as httpd:
+    try:
+        port = int(sys.argv[2]) if len(sys.argv) > 2 else DEFAULT_PORT
+    except ValueError:
+        sys.exit(f'serve_web: the port must be a number, not {sys.argv[2]!r}')
+    try:
+        httpd = serve(folder, port)
+    except OSError as e:
+        if e.errno != errno.EADDRINUSE:
+            raise
+        sys.exit(f'serve_web: port {port} is in use (the game served already, or another server).\n'
+                 f'Pick another: bash tools/bootstrap.sh web PORT (or python3 tools/serve_web.py {folder} PORT);\n'
+                 'saves belong to the address, so a new port starts without the saves of this one.')
+    with httpd:
         print(f'serving {folder} at http://127.0.0.1:{httpd.server_address[1]}/  (Ctrl+C stops)', flush=True)
         try:
             httpd.serve_forever()

@@ -6,10 +6,12 @@
 // options' files hold them (lines separated by newlines or ';'); console output goes to the
 // browser's console. A screenshot
 // puts the canvas after that frame into the page as <pre id="shot-N"> (a PNG data address).
+// Other parameters (the ones links pick up when shared) are not the game's and are ignored.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "core/game_settings.h"
 #include "core/mobilekey.h"
 #include "core/save_file.h"
+#include "core/world.h"
 #include "platform/web/web_input.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
@@ -104,9 +107,6 @@ bool parse_query(const std::string& query, Options& o, std::string& err) {
             o.stats = val != "0";
         } else if (key == "show") {
             o.show = val;
-        } else if (!key.empty()) {
-            err = "unknown option '" + key + "'";
-            return false;
         }
     }
     return true;
@@ -123,7 +123,14 @@ struct Game {
     int room = -1;
     bool overlay = false;
     double last_time = -1, owed_ms = 0;
+    double refresh_ms = 0;   // the display's refresh interval, smoothed
+    double cost_ms = 0;      // what the last frame took, step and draw
+    bool caught_up = false;  // the last refresh ran two frames
     bool fullscreen = false;
+    int escape_frames = 0;
+    // What the page's refreshes did, for Module.pacing: refreshes, frames run, refreshes that
+    // showed no new frame while one was owed, refreshes that ran two.
+    long long refreshes = 0, ran_frames = 0, held = 0, doubled = 0;
 };
 
 Game* g_game = nullptr;
@@ -136,20 +143,31 @@ void show(const bw::gfx::Image& img) {
     EM_ASM({ Module.bwShow($0, $1, $2); }, g.shown.data(), img.w, img.h);
 }
 
+// Without sound (no gesture yet) time moves on silently, a frame's worth a game frame, as headless.
+void silent_frame(bw::Runtime& rt) {
+    if (EM_ASM_INT({ return Module.bwAudioMissing(); }) < 0) rt.mixer().advance(800);
+}
+
+// Once a refresh, however many game frames ran: the page's queue topped up to its target.
 void feed_sound(bw::Runtime& rt) {
     Game& g = *g_game;
-    // Browsers allow sound only after a gesture; until then time moves on silently, as headless.
-    if (g.input.had_gesture()) EM_ASM({ Module.bwAudioStart(); });
+    // The page starts sound inside key, mouse and touch gestures; a pad button is seen only here.
+    if (g.input.take_pad_gesture()) EM_ASM({ Module.bwAudioStart(); });
     const int missing = EM_ASM_INT({ return Module.bwAudioMissing(); });
-    if (missing < 0) {
-        rt.mixer().advance(800);
-        return;
-    }
-    if (missing == 0) return;
+    if (missing <= 0) return;
     rt.mixer().set_pace(Settings_FrameRate() / 60.0);  // music that follows the frames keeps their pace
     g.sound.assign(size_t(missing) * 2, 0.0f);
     rt.mixer().render(g.sound.data(), missing);
     EM_ASM({ Module.bwAudioPush($0, $1); }, g.sound.data(), missing);
+}
+
+// Holding Escape ends the desktop game; a page goes back to the title and says why. The game
+// restarts within the frame the hold completes, so the hold is counted here too.
+void tell_escape() {
+    Game& g = *g_game;
+    g.escape_frames = bw::keyboard_check(bw::vk::escape) ? g.escape_frames + 1 : 0;
+    if (g.escape_frames == world::kEscapeQuitFrames)
+        EM_ASM({ Module.bwSay("Holding Escape went back to the title. (A page cannot close itself: close the tab to stop.)"); });
 }
 
 // What the page's onlookers (tests) read after each frame: its number, its room, the touch overlay.
@@ -161,11 +179,12 @@ void tell_page(bw::Runtime& rt) {
         const bw::RoomDef* def = rt.room_def(g.room);
         EM_ASM({ Module.room = UTF8ToString($0); }, def ? def->name.c_str() : "");
     }
-    if (const bool on = bw::instance_number<Mobilekey>() > 0; on != g.overlay) {
-        g.overlay = on;
-        EM_ASM({ Module.touchOverlay = !!$0; }, on);
-    }
+    g.overlay = bw::instance_number<Mobilekey>() > 0;
+    // The page tells whether it draws the controls itself, beside or below the picture.
+    Mobilekey_SetDrawnElsewhere(EM_ASM_INT({ return Module.bwOverlay($0) ? 1 : 0; }, g.overlay) != 0);
     g.input.set_overlay_shown(g.overlay);
+    tell_escape();
+    g.cost_ms = rt.last_cost().step_ms + rt.last_cost().draw_ms;
 }
 
 // One game frame of the shared loop, and what only the page does after it.
@@ -191,20 +210,53 @@ void finish() {
     EM_ASM({ Module.bwReport("done", String($0)); }, int(g.loop->frame()));
 }
 
+// How many game frames this refresh runs. A display at the game's rate gets exactly one a refresh
+// (locked to it: no drift between the two clocks); a faster one holds frames over refreshes; a
+// slower one, or a page that cannot keep up, runs a second frame only when frames are cheap and
+// the last refresh did not already, and otherwise lets the game slow down.
+int frames_due(Game& g, double now_ms, double period) {
+    const double dt = g.last_time < 0 ? period : now_ms - g.last_time;
+    g.last_time = now_ms;
+    if (dt > 250) {  // the first refresh, or back from a stall (a hidden tab): no rush
+        g.owed_ms = 0;
+        return 1;
+    }
+    g.refresh_ms = g.refresh_ms <= 0 ? dt : g.refresh_ms + (dt - g.refresh_ms) * 0.05;
+    if (std::abs(g.refresh_ms - period) < period * 0.1 && dt < period * 1.5) {
+        g.owed_ms = 0;
+        return 1;
+    }
+    g.owed_ms = std::min(g.owed_ms + dt, 2 * period);
+    const int most = g.cost_ms < period * 0.5 && !g.caught_up ? 2 : 1;
+    int n = 0;
+    while (n < most && g.owed_ms >= period - g.refresh_ms * 0.5) {
+        g.owed_ms -= period;
+        ++n;
+    }
+    if (n == most) g.owed_ms = std::min(g.owed_ms, period * 0.5);  // what is left over is not caught up
+    return n;
+}
+
 EM_BOOL tick(double now_ms, void*) {
     Game& g = *g_game;
     bw::Runtime& rt = bw::rt();
     const double period = 1000.0 / Settings_FrameRate();
-    if (g.last_time < 0 || now_ms - g.last_time > 250) g.owed_ms = period;  // first frame, or after a stall: no rush
-    else g.owed_ms += now_ms - g.last_time;
-    g.last_time = now_ms;
-    // A little slack, so a display running at the game's own rate gives one frame a refresh.
-    bool ran = false, more = true;
-    for (int n = 0; n < 4 && more && g.owed_ms >= period - 2.0; ++n) {
-        g.owed_ms -= period;
+    const int due = frames_due(g, now_ms, period);
+    bool more = true;
+    int n = 0;
+    while (n < due && more) {
         more = run_one();
-        ran = true;
+        ++n;
     }
+    const bool ran = n > 0;
+    feed_sound(rt);
+    g.caught_up = n > 1;
+    ++g.refreshes;
+    g.ran_frames += n;
+    if (n == 0 && g.refresh_ms >= period * 0.9) ++g.held;  // faster displays hold frames by design
+    if (n > 1) ++g.doubled;
+    EM_ASM({ Module.pacing = Array.of($0, $1, $2, $3); }, double(g.refreshes), double(g.ran_frames), double(g.held),
+           double(g.doubled));
     if (ran) {
         show(rt.present_image());
         g.loop->presented(std::chrono::steady_clock::now());
@@ -277,7 +329,7 @@ int main() {
     game.loop = std::make_unique<app::FrameLoop>(std::move(setup));
     game.loop->poll = [](std::vector<bw::InputEvent>& events) { g_game->input.poll(events); };
     game.loop->after_frame = tell_page;
-    game.loop->sound = feed_sound;
+    game.loop->sound = silent_frame;
     game.loop->screenshot = [](long long frame, const std::string&, std::string&) {
         show(bw::rt().game_image());
         EM_ASM({ Module.bwShot($0); }, int(frame));

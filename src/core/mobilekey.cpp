@@ -52,6 +52,8 @@ uint32_t hue_colour(double h) {
 
 bool held(int key) { return bw::keyboard_check(key); }
 
+bool g_drawn_elsewhere = false;
+
 }  // namespace
 
 void Mobilekey_PadKeys(double deg, int& first, int& second) {
@@ -128,8 +130,11 @@ void Mobilekey::on_step() {
         if (state == kFree && held(key)) bw::rt().key_release(key);
 }
 
+void Mobilekey_SetDrawnElsewhere(bool on) { g_drawn_elsewhere = on; }
+
 void Mobilekey::on_draw_gui() {
     rainbow += 1;
+    if (g_drawn_elsewhere) return;
     bw::gfx::Canvas& c = bw::rt().canvas();
     const double old_alpha = c.alpha();
     const uint32_t old_colour = c.colour();

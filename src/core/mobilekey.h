@@ -29,3 +29,7 @@ public:
 // Which pad directions a touch at angle `deg` (0 right, 90 up) selects, as key codes in the order
 // right, up, left, down; `second` is 0 unless the angle lies in a diagonal sector.
 void Mobilekey_PadKeys(double deg, int& first, int& second);
+
+// Where the page shows the controls itself, beside or below the picture (the browser on a phone),
+// the overlay still reads touches but draws nothing over the game.
+void Mobilekey_SetDrawnElsewhere(bool on);

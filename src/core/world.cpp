@@ -166,7 +166,12 @@ void world::on_step() {
     // so a save written in this frame is complete. A shorter tap pauses.
     const int escape_before = _escape_held;
     if (bw::keyboard_check(bw::vk::escape)) {
+        // A page cannot close itself: there the hold goes back to the title instead of freezing.
+#ifdef __EMSCRIPTEN__
+        if (++_escape_held == kEscapeQuitFrames) bw::rt().game_restart();
+#else
         if (++_escape_held == kEscapeQuitFrames) bw::rt().game_end();
+#endif
     } else {
         _escape_held = 0;
     }

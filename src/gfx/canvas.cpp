@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <type_traits>
+#include <vector>
 
 namespace bw::gfx {
 
@@ -661,13 +662,42 @@ void Canvas::draw_ellipse(double x1, double y1, double x2, double y2, bool outli
     double cx = r.w / 2, cy = r.h / 2, rx = r.w / 2, ry = r.h / 2;
     double irx = rx - 1, iry = ry - 1;
     uint32_t k = with_alpha(colour_, alpha_);
-    raster(view_ * Affine::translate(r.x, r.y), r.w, r.h, [=](int, int, double u, double v, uint32_t& o) {
-        double ex = (u - cx) / rx, ey = (v - cy) / ry;
-        if (ex * ex + ey * ey > 1) return false;
-        if (outline && irx > 0 && iry > 0) {
-            double ix = (u - cx) / irx, iy = (v - cy) / iry;
-            if (ix * ix + iy * iy < 1) return false;
+    const bool ring = outline && irx > 0 && iry > 0;
+    // The squares of the column's and the row's terms are the same for every pixel that shares
+    // its u or its v, so each is worked out once (the divisions were most of an ellipse's cost);
+    // the sums and tests are the very ones of the pixel-by-pixel form.
+    // Columns are looked up by their texel column, wrapped into a table of fixed size (a huge box
+    // only recomputes more often).
+    // Each draw has a number of its own, so the table needs no clearing.
+    struct Col { double u = 0, ex2 = 0, ix2 = 0; uint64_t draw = 0; };
+    constexpr size_t kCols = 2048;
+    thread_local std::vector<Col> cols(kCols);
+    thread_local uint64_t draws = 0;
+    const uint64_t draw = ++draws;
+    double last_v = NAN, ey2 = 0, iy2 = 0;
+    raster(view_ * Affine::translate(r.x, r.y), r.w, r.h, [&](int iu, int, double u, double v, uint32_t& o) {
+        if (!(v == last_v)) {
+            last_v = v;
+            const double ey = (v - cy) / ry;
+            ey2 = ey * ey;
+            if (ring) {
+                const double iy = (v - cy) / iry;
+                iy2 = iy * iy;
+            }
         }
+        Col& c = cols[size_t(iu) % kCols];
+        if (c.draw != draw || !(c.u == u)) {
+            c.draw = draw;
+            c.u = u;
+            const double ex = (u - cx) / rx;
+            c.ex2 = ex * ex;
+            if (ring) {
+                const double ix = (u - cx) / irx;
+                c.ix2 = ix * ix;
+            }
+        }
+        if (c.ex2 + ey2 > 1) return false;
+        if (ring && c.ix2 + iy2 < 1) return false;
         o = k;
         return true;
     });

@@ -51,6 +51,24 @@ std::string on_off(bool on) { return L(on ? "settings.on" : "settings.off"); }
 
 bool pressed(int input) { return Input_IsPressed(input); }
 
+// The window size means nothing in a browser page (the page sizes the picture): the row is left out
+// there, and the rows below it move up.
+#ifdef __EMSCRIPTEN__
+bool row_shown(int row) { return row != SETTINGS_ROW_SCALE; }
+#else
+bool row_shown(int) { return true; }
+#endif
+int slot_of(int row) {
+    int slot = 0;
+    for (int r = 0; r < row; ++r) slot += row_shown(r) ? 1 : 0;
+    return slot;
+}
+int row_at(int slot) {
+    for (int r = 0; r < SETTINGS_ROWS; ++r)
+        if (row_shown(r) && slot_of(r) == slot) return r;
+    return -1;
+}
+
 // A row with a value the arrows change.
 bool has_value(int row) { return row != SETTINGS_ROW_CONTROLS && row != SETTINGS_ROW_BACK; }
 bool is_volume(int row) { return row == SETTINGS_ROW_MUSIC || row == SETTINGS_ROW_SOUND; }
@@ -137,7 +155,8 @@ void settings_menu::rebuild() {
 
     if (main) {
         for (int r = 0; r < SETTINGS_ROWS; ++r) {
-            const double y = kMainTop + kMainPitch * r;
+            if (!row_shown(r)) continue;
+            const double y = kMainTop + kMainPitch * slot_of(r);
             const bool sel = r == int(_choice);
             text(kLabelX, y, L(kMainKeys[size_t(r)]), sel ? kYellow : kWhite);
             if (!has_value(r)) continue;
@@ -343,7 +362,8 @@ void settings_menu::step_waiting() {
 bool settings_menu::move_row(double& choice, int rows) {
     const int dir = pressed(INPUT_DOWN) ? 1 : pressed(INPUT_UP) ? -1 : 0;
     if (dir == 0) return false;
-    choice = (int(choice) + dir + rows) % rows;  // the list wraps round
+    do choice = (int(choice) + dir + rows) % rows;  // the list wraps round
+    while (rows == SETTINGS_ROWS && _page == SETTINGS_PAGE_MAIN && !row_shown(int(choice)));
     bw_ui::sound("snd_menu_switch");
     rebuild();
     return true;
@@ -352,7 +372,8 @@ bool settings_menu::move_row(double& choice, int rows) {
 void settings_menu::step_main() {
     const int row = int(_choice);
     const bool moved = bw::mouse_x() != _mouse_x || bw::mouse_y() != _mouse_y;
-    const int hover = hovered_row(SETTINGS_ROWS, kMainTop, kMainPitch);
+    const int slot = hovered_row(SETTINGS_ROWS, kMainTop, kMainPitch);
+    const int hover = slot < 0 ? -1 : row_at(slot);
     if (moved && hover >= 0 && hover != row) {
         _choice = hover;
         rebuild();
@@ -434,7 +455,7 @@ void settings_menu::on_step() {
 void settings_menu::on_draw_gui() {
     bw::gfx::Canvas& c = bw::rt().canvas();
     if (_page == SETTINGS_PAGE_MAIN) {
-        bw_ui::cursor(kLabelX - 34, kMainTop + kMainPitch * _choice + kCursorDrop);
+        bw_ui::cursor(kLabelX - 34, kMainTop + kMainPitch * slot_of(int(_choice)) + kCursorDrop);
         // The two volume bars: ten cells, lit up to the volume.
         for (int row : {SETTINGS_ROW_MUSIC, SETTINGS_ROW_SOUND}) {
             const int v = row == SETTINGS_ROW_MUSIC ? Settings().music : Settings().sound;

@@ -294,6 +294,35 @@ TEST(CanvasPrimitives, VerticalGradientRowsMatchTheCornerBlendAtEveryPixel) {
     }
 }
 
+// An ellipse covers the pixels whose centres pass the test of its equation, drawn one by one or
+// with the column and row terms shared: filled and outlined, at odd places and under a zoomed
+// view (where neighbouring pixels share a texel column but not its coordinate).
+TEST(CanvasPrimitives, EllipsesCoverExactlyThePixelsTheirEquationAccepts) {
+    struct Case { double x1, y1, x2, y2; bool outline; double zoom; };
+    for (const Case& k : {Case{3, 4, 40, 21, false, 1}, Case{2.5, 1.25, 37.75, 30.5, true, 1},
+                          Case{-6, 5, 20, 44, false, 1}, Case{4, 3, 25, 17, true, 2}, Case{1, 1, 30, 9, false, 2}}) {
+        Image img(48, 48, BG);
+        Canvas cv(&img);
+        if (k.zoom != 1) cv.set_view(0, 0, 48 / k.zoom, 48 / k.zoom);
+        cv.draw_ellipse(k.x1, k.y1, k.x2, k.y2, k.outline);
+        const double bx = std::min(k.x1, k.x2), by = std::min(k.y1, k.y2);
+        const double w = std::fabs(k.x2 - k.x1) + 1, h = std::fabs(k.y2 - k.y1) + 1;
+        const double rx = w / 2, ry = h / 2;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const double u = (x + 0.5) / k.zoom - bx, v = (y + 0.5) / k.zoom - by;
+                bool in = u >= 0 && u < w && v >= 0 && v < h;
+                const double ex = (u - rx) / rx, ey = (v - ry) / ry;
+                in = in && !(ex * ex + ey * ey > 1);
+                if (in && k.outline) {
+                    const double ix = (u - rx) / (rx - 1), iy = (v - ry) / (ry - 1);
+                    in = !(ix * ix + iy * iy < 1);
+                }
+                ASSERT_EQ(img.at(x, y) != BG, in) << k.x1 << " " << k.y1 << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(CanvasReadback, CopyRegionClipsToBothImages) {
     Image src(4, 4);
     for (int i = 0; i < 16; ++i) src.px[size_t(i)] = uint32_t(i);

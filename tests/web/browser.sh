@@ -18,4 +18,12 @@ fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$out" -j"$jobs" >"$out.log" 2>&1 || { tail -40 "$out.log"; echo "FAIL: the browser build failed"; exit 1; }
 # BW_WEB_RUN names another script of tests/web to run on the build (the benchmark's frame_cost.py).
-exec python3 "$src/tests/web/${BW_WEB_RUN:-browser_test.py}" "$bin" "$out" "${@:5}"
+if [ -n "${BW_WEB_RUN:-}" ]; then
+  exec python3 "$src/tests/web/$BW_WEB_RUN" "$bin" "$out" "${@:5}"
+fi
+# The browser test and the player test run side by side, each with its own browsers and server.
+python3 "$src/tests/web/player_test.py" "$out" & player=$!
+status=0
+python3 "$src/tests/web/browser_test.py" "$bin" "$out" || status=1
+wait $player || status=1
+exit $status

@@ -95,7 +95,11 @@ class Browser:
         self.ws = _Socket(page['webSocketDebuggerUrl'])
         self.next_id = 0
         self.console = []
+        # What the page said at the level of a warning or above: console calls, browser messages
+        # (deprecations, refused audio) and uncaught exceptions.
+        self.complaints = []
         self.call('Runtime.enable')
+        self.call('Log.enable')
         self.call('Page.enable')
         # Room for the game at twice its size.
         self.call('Emulation.setDeviceMetricsOverride', width=1400, height=1100, deviceScaleFactor=1, mobile=False)
@@ -106,8 +110,18 @@ class Browser:
         self.ws.send(json.dumps({'id': my, 'method': method, 'params': params}))
         while True:
             msg = json.loads(self.ws.recv())
-            if msg.get('method') == 'Runtime.consoleAPICalled':
-                self.console.append(' '.join(str(a.get('value', '')) for a in msg['params']['args']))
+            method_in = msg.get('method')
+            if method_in == 'Runtime.consoleAPICalled':
+                text = ' '.join(str(a.get('value', '')) for a in msg['params']['args'])
+                self.console.append(text)
+                if msg['params']['type'] in ('warning', 'error', 'assert'):
+                    self.complaints.append(f"console.{msg['params']['type']}: {text}")
+            elif method_in == 'Log.entryAdded' and msg['params']['entry']['level'] in ('warning', 'error'):
+                e = msg['params']['entry']
+                self.complaints.append(f"{e['level']}: {e.get('text', '')} {e.get('url', '')}")
+            elif method_in == 'Runtime.exceptionThrown':
+                d = msg['params']['exceptionDetails']
+                self.complaints.append(f"exception: {d.get('exception', {}).get('description', d.get('text'))}")
             if msg.get('id') == my:
                 if 'error' in msg:
                     raise RuntimeError(f'{method}: {msg["error"]}')

@@ -2,6 +2,7 @@
 
 #include "platform/frame_map.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -33,8 +34,19 @@ constexpr int kStandardToPad[17] = {0, 1, 2, 3, 9, 10, -1, -1, 4, 6, 7, 8, 11, 1
 
 Input* self(void* user) { return static_cast<Input*>(user); }
 
+// The browser's own shortcuts stay the browser's: anything with Control, Alt or Meta held (reload,
+// find, zoom, back), Tab (moving the focus), F5, F11 and F12. The game still sees the keys.
+bool browser_key(const EmscriptenKeyboardEvent* e) {
+    const std::string_view c(e->code);
+    const bool modifier = c.find("Control") != std::string_view::npos || c.find("Alt") != std::string_view::npos ||
+                          c.find("Meta") != std::string_view::npos || c.find("Shift") != std::string_view::npos;
+    if (!modifier && (e->ctrlKey || e->altKey || e->metaKey)) return true;
+    return c == "Tab" || c == "F5" || c == "F11" || c == "F12";
+}
+
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* user) {
-    return self(user)->key(type == EMSCRIPTEN_EVENT_KEYDOWN, e->key, e->code, e->repeat);
+    const bool used = self(user)->key(type == EMSCRIPTEN_EVENT_KEYDOWN, e->key, e->code, e->repeat);
+    return used && !browser_key(e);
 }
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* user) {
@@ -44,7 +56,7 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* user) {
 
 EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
     for (int i = 0; i < e->numTouches; ++i)
-        if (e->touches[i].isChanged) self(user)->touch(type, e->touches[i].identifier, e->touches[i].targetX, e->touches[i].targetY);
+        if (e->touches[i].isChanged) self(user)->touch(type, e->touches[i].identifier, e->touches[i].clientX, e->touches[i].clientY);
     return true;  // no scrolling, no mouse events made up from the touch
 }
 
@@ -86,10 +98,12 @@ void Input::attach(const char* canvas) {
     emscripten_set_mousemove_callback(canvas, this, true, on_mouse);
     // Released anywhere, so a drag that leaves the canvas does not leave the button held.
     emscripten_set_mouseup_callback(win, this, true, on_mouse);
-    emscripten_set_touchstart_callback(canvas, this, true, on_touch);
-    emscripten_set_touchmove_callback(canvas, this, true, on_touch);
-    emscripten_set_touchend_callback(canvas, this, true, on_touch);
-    emscripten_set_touchcancel_callback(canvas, this, true, on_touch);
+    // Anywhere on the page: on a phone the thumbs rest beside or below the picture.
+    const char* doc = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+    emscripten_set_touchstart_callback(doc, this, true, on_touch);
+    emscripten_set_touchmove_callback(doc, this, true, on_touch);
+    emscripten_set_touchend_callback(doc, this, true, on_touch);
+    emscripten_set_touchcancel_callback(doc, this, true, on_touch);
 }
 
 void Input::to_interface(double ex, double ey, double css_w, double css_h, double& ix, double& iy) const {
@@ -101,7 +115,6 @@ void Input::to_interface(double ex, double ey, double css_w, double css_h, doubl
 bool Input::key(bool down, const char* key, const char* code, bool repeat) {
     const int game = game_key_code(key, code);
     if (game < 0 || game >= kKeyCount) return false;
-    gesture_ = true;
     const std::string c(code ? code : "");
     auto held = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.code == c; });
     auto holds = [&](int g) { return std::any_of(held_.begin(), held_.end(), [&](const Held& h) { return h.game == g; }); };
@@ -117,8 +130,7 @@ bool Input::key(bool down, const char* key, const char* code, bool repeat) {
         held_.erase(held);
         if (!holds(g)) queue_.push_back({InputKind::KeyUp, g});
     }
-    // The page keeps reload, developer tools and browser full screen.
-    return !(c == "F5" || c == "F11" || c == "F12");
+    return true;
 }
 
 void Input::mouse(int kind, double ex, double ey, int button) {
@@ -139,15 +151,17 @@ void Input::mouse(int kind, double ex, double ey, int button) {
     if (kind == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         const int b = button == 0 ? 0 : button == 2 ? 1 : button == 1 ? 2 : -1;
         if (b < 0) return;
-        gesture_ = true;
         e.kind = InputKind::MouseDown;
         e.code = b;
         queue_.push_back(e);
     }
 }
 
-void Input::touch(int kind, long id, double ex, double ey) {
-    gesture_ = true;
+void Input::touch(int kind, long id, double page_x, double page_y) {
+    // The page says what the point is: the picture, one of its controls beside it, or its own buttons.
+    const int where = kind == EMSCRIPTEN_EVENT_TOUCHEND || kind == EMSCRIPTEN_EVENT_TOUCHCANCEL
+                          ? 0 : EM_ASM_INT({ return Module.bwTouchAt($0, $1); }, page_x, page_y);
+    if (where < 0) return;
     if (!overlay_shown_ && kind == EMSCRIPTEN_EVENT_TOUCHSTART) {
         // A touch screen plays with the on-screen controls: the same toggle Backspace gives,
         // again after a restart took them away. Asked once until the game says otherwise.
@@ -162,12 +176,23 @@ void Input::touch(int kind, long id, double ex, double ey) {
         for (int i = 0; i < kTouchSlots && slot < 0; ++i)
             if (finger_[i] < 0) { finger_[i] = id; slot = i; }
     if (slot < 0) return;  // a fifth finger is ignored
-    double css_w = 0, css_h = 0;
-    emscripten_get_element_css_size(canvas_.c_str(), &css_w, &css_h);
     InputEvent e{kind == EMSCRIPTEN_EVENT_TOUCHSTART ? InputKind::TouchDown
                  : kind == EMSCRIPTEN_EVENT_TOUCHMOVE ? InputKind::TouchMove : InputKind::TouchUp};
     e.device = slot;
-    to_interface(ex, ey, css_w, css_h, e.x, e.y);
+    if (e.kind != InputKind::TouchUp) {
+        const double x = EM_ASM_DOUBLE({ return Module.bwTouchX(); }), y = EM_ASM_DOUBLE({ return Module.bwTouchY(); });
+        if (where == 1) {
+            e.x = x;
+            e.y = y;
+        } else {
+            frame_to_interface(x, y, frame_w_, frame_h_, e.x, e.y);
+        }
+        last_[slot][0] = e.x;
+        last_[slot][1] = e.y;
+    } else {
+        e.x = last_[slot][0];
+        e.y = last_[slot][1];
+    }
     queue_.push_back(e);
     if (e.kind == InputKind::TouchUp) finger_[slot] = -1;
 }
@@ -218,7 +243,7 @@ void Input::pads() {
                 p.button[b] = now[b];
                 e.kind = now[b] ? InputKind::PadDown : InputKind::PadUp;
                 e.code = b;
-                gesture_ = true;
+                if (now[b]) pad_gesture_ = true;
                 queue_.push_back(e);
             }
         double axis[kPadAxes] = {};
