@@ -164,7 +164,9 @@ void world::on_step() {
 
     // Holding Escape about a second ends the game. The end comes after this frame's handlers,
     // so a save written in this frame is complete. A shorter tap pauses.
-    const int escape_before = _escape_held;
+    if (bw::keyboard_check_pressed(bw::vk::escape)) _escape_seen = true;
+    const int escape_before = _escape_seen ? _escape_held : kEscapeQuitFrames;
+    if (!bw::keyboard_check(bw::vk::escape)) _escape_seen = false;
     if (bw::keyboard_check(bw::vk::escape)) {
         // A page cannot close itself: there the hold goes back to the title instead of freezing.
 #ifdef __EMSCRIPTEN__
