@@ -21,6 +21,7 @@
 #include "core/game_settings.h"
 #include "core/pause.h"
 #include "core/save_file.h"
+#include "gfx/sprite_text.h"
 #include "platform/audio_device.h"
 #include "platform/window.h"
 #include "runtime/console_window.h"
@@ -31,12 +32,95 @@
 #include "runtime/runtime.h"
 #include "runtime/text_console.h"
 
+// The data folder from the binary's folder in an install (CMakeLists.txt sets it).
+#ifndef BW_INSTALL_DATA_REL
+#define BW_INSTALL_DATA_REL ""
+#endif
+
 namespace {
 
-const char* kUsage =
-    "usage: bramblewick [--headless] [--frames N] [--workdir DIR] [--seed N] [--input FILE] "
-    "[--console FILE|-] [--screenshot N:PATH]... [--trace PATH] [--stats] [--draw-all] [--audio PATH] [--replay FILE] "
-    "[--version] [--help]";
+// Every option the game takes: --help prints this table and the usage line is made from it. An
+// option that is not here is refused as unknown, so a new option is a row here plus its parsing.
+struct OptionHelp {
+    const char* name;
+    const char* arg;  // "" for a switch
+    const char* text;
+    bool repeats = false;
+};
+const OptionHelp kOptions[] = {
+    {"--headless", "", "run without a window or sound device, frames back to back"},
+    {"--frames", "N", "stop after frame N (1 to 9223372036854775807)"},
+    {"--workdir", "DIR",
+     "keep settings, saves and replays in DIR (default: the current folder when run from the build folder; "
+     "$XDG_DATA_HOME/bramblewick, or ~/.local/share/bramblewick, when installed)"},
+    {"--seed", "N", "seed the random generator (0 to 18446744073709551615)"},
+    {"--input", "FILE",
+     "play an input script, one event a line: <frame> down|up|press KEY, <frame> mouse X Y, "
+     "<frame> mousedown|mouseup, <frame> touch I X Y, <frame> untouch I, <frame> pad I down|up|press BUTTON"},
+    {"--console", "FILE|-",
+     "run console lines from FILE, or - for standard input (@N line waits for frame N); "
+     "console output goes to standard output"},
+    {"--screenshot", "N:PATH", "write the 640x480 frame after frame N as PNG (repeatable)", true},
+    {"--trace", "PATH", "write one JSON line a frame"},
+    {"--stats", "", "print frame costs, start-up time and peak memory at exit"},
+    {"--draw-all", "", "rasterise every headless frame, to measure drawing"},
+    {"--audio", "PATH", "with --headless: write what the mixer plays as 48 kHz 16-bit stereo WAV"},
+    {"--replay", "FILE", "play a replay file back in the battle room (exit 2 when it is damaged or of another version)"},
+    {"--version", "", "print the version and exit"},
+    {"--help", "", "print this help and exit"},
+};
+
+bool is_option(const std::string& a) {
+    for (const OptionHelp& o : kOptions)
+        if (a == o.name) return true;
+    return false;
+}
+
+const std::string& usage_line() {
+    static const std::string line = [] {
+        std::string u = "usage: bramblewick";
+        for (const OptionHelp& o : kOptions) {
+            u += std::string(" [") + o.name + (*o.arg ? std::string(" ") + o.arg : "") + "]";
+            if (o.repeats) u += "...";
+        }
+        return u;
+    }();
+    return line;
+}
+
+// The table as a terminal reads it: option and argument in a column, the text wrapped beside it.
+void print_help() {
+    constexpr size_t kColumn = 24, kWidth = 79;
+    std::printf("%s\n\nBramblewick %s, a single-player 2D game with one long boss fight.\n\nOptions:\n",
+                usage_line().c_str(), bw::version());
+    for (const OptionHelp& o : kOptions) {
+        const std::string head = std::string("  ") + o.name + (*o.arg ? std::string(" ") + o.arg : "");
+        std::string out = head;
+        size_t width = head.size();
+        if (width + 2 > kColumn) out += "\n", width = 0;  // a long head gets a line of its own
+        out += std::string(kColumn - width, ' ');
+        width = kColumn;
+        bool first = true;
+        size_t from = 0;
+        const std::string text = o.text;
+        while (from < text.size()) {
+            size_t to = text.find(' ', from);
+            if (to == std::string::npos) to = text.size();
+            const std::string word = text.substr(from, to - from);
+            if (!first && width + 1 + word.size() > kWidth) {
+                out += "\n" + std::string(kColumn, ' ');
+                width = kColumn;
+                first = true;
+            }
+            if (!first) out += ' ', ++width;
+            out += word;
+            width += word.size();
+            first = false;
+            from = to + 1;
+        }
+        std::printf("%s\n", out.c_str());
+    }
+}
 
 struct Options {
     bool headless = false;
@@ -55,7 +139,7 @@ struct Options {
 };
 
 int usage(const std::string& why) {
-    std::fprintf(stderr, "bramblewick: %s; %s\n", why.c_str(), kUsage);
+    std::fprintf(stderr, "bramblewick: %s; %s\n", why.c_str(), usage_line().c_str());
     return 2;
 }
 
@@ -83,6 +167,7 @@ bool is_folder(const std::string& path) {
 int parse_args(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (!is_option(a) && a != "-h") return usage("unknown argument '" + a + "'");
         auto need = [&](const char* what) -> const char* {
             if (i + 1 >= argc) return nullptr;
             (void)what;
@@ -137,7 +222,7 @@ int parse_args(int argc, char** argv, Options& o) {
             std::printf("bramblewick %s\n", bw::version());
             return 0;
         } else if (a == "--help" || a == "-h") {
-            std::printf("%s\n", kUsage);
+            print_help();
             return 0;
         } else {
             return usage("unknown argument '" + a + "'");
@@ -156,7 +241,16 @@ int main(int argc, char** argv) {
     Options o;
     if (int rc = parse_args(argc, argv, o); rc >= 0) return rc;
 
-    bw::set_game_dir(bw::executable_dir());
+    bool installed = false;
+    bw::set_game_dir(bw::find_game_dir(bw::executable_dir(), BW_INSTALL_DATA_REL, installed));
+    // Installed, the saves go to the player's own data folder, not wherever the menu started us.
+    if (o.workdir.empty() && installed) {
+        o.workdir = bw::user_data_dir("bramblewick");
+        if (o.workdir.empty()) {
+            std::fprintf(stderr, "bramblewick: no home folder for the saves; give one with --workdir DIR\n");
+            return 1;
+        }
+    }
     if (!o.workdir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(o.workdir, ec);
@@ -232,6 +326,13 @@ int main(int argc, char** argv) {
     if (!bramblewick_boot(rt, boot_err)) {
         std::fprintf(stderr, "bramblewick: %s\n", boot_err.c_str());
         return 1;
+    }
+
+    if (window.is_open()) {
+        bw::gfx::Sprite icon;
+        if (bw::gfx::load_sprite_text((std::filesystem::path(bw::game_dir()) / "assets/icon/bramblewick_32.txt").string(), icon) &&
+            !icon.frames.empty())
+            window.set_icon(icon.frames[0]);
     }
 
     bw::audio::WavStream wav;

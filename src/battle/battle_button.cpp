@@ -13,11 +13,10 @@
 #include "core/player.h"
 #include "gfx/canvas.h"
 #include "gfx/font.h"
-#include "presentation/console.h"
+#include "presentation/pixel_font.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
-#include "runtime/files.h"
 #include "runtime/named.h"
 
 // Sprites known here by name, checked at start-up.
@@ -87,19 +86,7 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF, kDarkRed = 0x0000C0, kYellow = 0x00E6E6, kPurple = 0x800080;
 
-bw::gfx::Font* status_font() {
-    bw::Assets& a = bw::Assets::get();
-    int id = a.font_id("font_status");
-    if (id < 0) {
-        auto f = std::make_shared<bw::gfx::Font>();
-        if (!f->load_file(bw::resolve_read("fonts/unifont.otf"), 16, true)) {
-            Console_OutputLine("Status font \"fonts/unifont.otf\" could not be loaded: " + f->error());
-            f->make_placeholder();
-        }
-        id = a.add_font(f, "font_status");
-    }
-    return a.font(id);
-}
+bw::gfx::Font* status_font() { return PixelFont("font_status", 16); }
 
 bool kr_running() {
     const int t = kBattleKrType.id();

@@ -407,6 +407,16 @@ void Window::set_title(const char* title) {
     if (window_) SDL_SetWindowTitle(window_, title ? title : "");
 }
 
+void Window::set_icon(const gfx::Image& icon) {
+    if (!window_ || icon.empty()) return;
+    // The image's words are R, G, B, A from the low byte up: SDL's RGBA32 on this machine.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.px.data()), icon.w, icon.h, 32,
+                                                        icon.w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
 // The wait sleeps: the kernel wakes a thread at a set time to within a fraction of a
 // millisecond, so it sleeps until kSpinMs before the frame is due and only the rest is polled.
 // Where the display refreshes at the frame rate, presenting waits for it (vsync) instead, as long

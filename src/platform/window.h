@@ -59,6 +59,8 @@ public:
     // The size of the display the window is on (what fullscreen covers).
     void display_size(int& w, int& h) const;
     void set_title(const char* title);
+    // The picture the desktop shows for the window (taskbar, switcher, title bar).
+    void set_icon(const gfx::Image& icon);
 
     // Sleeps so that successive calls are 1/fps apart (or leaves it to presenting, where that
     // waits for a display refreshing at fps). After a long stall it starts counting afresh

@@ -7,6 +7,7 @@
 #include "gfx/image.h"
 #include "gfx/sprite.h"
 #include "presentation/console.h"
+#include "presentation/pixel_font.h"
 #include "runtime/assets.h"
 #include "runtime/files.h"
 #include "runtime/ini.h"
@@ -277,12 +278,13 @@ std::shared_ptr<bw::gfx::Font> load_font_desc(const std::string& desc, const bw:
         warn("font \"" + key + "\": source \"" + source + "\" leaves the game folder");
         return nullptr;
     }
-    if (source.empty() || !bw::file_exists(path)) return nullptr;
+    if (source.empty()) return nullptr;
     // The runtime draws at 72 dpi, so a point is a pixel. "mono" renders without
     // anti-aliasing, which pixel fonts need to stay crisp.
     const int px = to_int(ini.read_real("font", "size", 12), 1, 512, 12);
     const bool mono = ini.read_real("font", "mono", 0) > 0.5;
-    if (!font->load_file(bw::resolve_read(path), px, mono)) {
+    // A face named but not there is told: its texts would show as boxes.
+    if (!ShippedFont_Load(*font, path, px, mono)) {
         warn("font \"" + key + "\": " + font->error());
         return nullptr;
     }

@@ -9,7 +9,7 @@
 #include "gfx/font.h"
 #include "presentation/lang.h"
 #include "runtime/assets.h"
-#include "runtime/files.h"
+#include "presentation/pixel_font.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int resource(int r) {
     std::shared_ptr<bw::gfx::Font> f = loaded[key].lock();
     if (!f) {
         f = std::make_shared<bw::gfx::Font>();
-        if (!f->load_file(bw::resolve_read(kRes[r].file), kRes[r].px, kRes[r].mono, kRes[r].face)) f->make_placeholder();
+        ShippedFont_Load(*f, kRes[r].file, kRes[r].px, kRes[r].mono, kRes[r].face);
         f->add_leading(kRes[r].leading);
         if (kRes[r].after_pen) f->keep_ink_after_pen();
         loaded[key] = f;

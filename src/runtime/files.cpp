@@ -2,20 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <system_error>
 #include <vector>
 
-#include <cerrno>
-
-#include <cstring>
-
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,11 +65,20 @@ bool inside(const std::string& root, const std::string& p) {
 }
 
 // The game's own data folders: read from the game dir only, so a save folder can't replace them.
-bool is_data_path(std::string_view path) {
+std::string data_folder(std::string_view path) {
     fs::path p = fs::path(path).lexically_normal();
-    if (p.is_absolute() || p.empty()) return false;
+    if (p.is_absolute() || p.empty()) return {};
     const std::string first = p.begin()->string();
-    return first == "locale" || first == "assets" || first == "fonts";
+    return first == "locale" || first == "assets" || first == "fonts" ? first : std::string();
+}
+
+// The faces come from the system's font packages: the game's fonts/ holds links to them. A link
+// there may lead into these folders (and nowhere else); they are only ever read.
+bool in_system_fonts(const std::string& p) {
+    static const char* const kFontDirs[] = {"/usr/share/fonts", "/usr/local/share/fonts"};
+    for (const char* dir : kFontDirs)
+        if (inside(dir, p)) return true;
+    return false;
 }
 
 // "name.tmp<pid>-<n>": the temp names write_file_atomic makes; `base` is the name it was for.
@@ -99,6 +108,30 @@ std::string executable_dir() {
     return exe.parent_path().string();
 }
 
+std::string find_game_dir(const std::string& exe_dir, std::string_view installed_rel, bool& installed) {
+    std::error_code ec;
+    installed = false;
+    if (fs::is_directory(fs::path(exe_dir) / "locale", ec)) return exe_dir;
+    const fs::path data = (fs::path(exe_dir) / installed_rel).lexically_normal();
+    if (!installed_rel.empty() && fs::is_directory(data / "locale", ec)) {
+        installed = true;
+        return data.string();
+    }
+    return exe_dir;
+}
+
+std::string user_data_dir(std::string_view name) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return (fs::path(xdg) / name).lexically_normal().string();
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (home && *home == '/') return (fs::path(home) / ".local/share" / name).lexically_normal().string();
+    return {};
+}
+
 std::string resolve_write(std::string_view path) {
     std::string p = join(work_root(), path);
     return inside(work_root(), p) ? p : std::string();
@@ -107,9 +140,11 @@ std::string resolve_write(std::string_view path) {
 bool write_allowed(std::string_view path) { return !resolve_write(path).empty(); }
 
 std::string resolve_read(std::string_view path) {
-    if (is_data_path(path)) {
+    if (const std::string folder = data_folder(path); !folder.empty()) {
         std::string in_game = join(game_root(), path);
-        return inside(game_root(), in_game) ? in_game : std::string();
+        if (inside(game_root(), in_game)) return in_game;
+        // fonts/ (by name, ".." already folded) may lead into the system's font folders.
+        return folder == "fonts" && in_system_fonts(in_game) ? in_game : std::string();
     }
     std::string in_work = join(work_root(), path);
     const bool work_ok = inside(work_root(), in_work);

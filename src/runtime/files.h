@@ -6,7 +6,9 @@
 // folder can never replace what the game shows or runs. Any other relative path is read from the
 // work dir when it exists there, else from the game dir. Every path, absolute or relative, must stay
 // inside its root once ".." and symlinks are followed: reads inside the work or the game dir, writes
-// inside the work dir; anything else is refused (an empty resolved path, false). Nothing here throws.
+// inside the work dir; anything else is refused (an empty resolved path, false). The one exception:
+// fonts/ may hold links into the system's font folders (/usr/share/fonts, /usr/local/share/fonts),
+// which are read through them. Nothing here throws.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,13 @@ const std::string& work_dir();
 const std::string& game_dir();
 // The folder holding the running executable, or "." when it cannot be found.
 std::string executable_dir();
+// Where the game's data lies for an executable in `exe_dir`: beside it (a build folder, or any
+// folder holding the binary with its locale/), else `installed_rel` from it (an install, where
+// `installed` becomes true), else beside it anyway.
+std::string find_game_dir(const std::string& exe_dir, std::string_view installed_rel, bool& installed);
+// The player's own folder for `name`: $XDG_DATA_HOME/name, or ~/.local/share/name when that is
+// unset, empty or relative (the home from $HOME, else the user database); "" without a home.
+std::string user_data_dir(std::string_view name);
 
 // Where a read of `path` goes: for data, the game dir; else the work dir if the file or folder
 // exists there, else the game dir if it exists there, else the work-dir path (so a failure names

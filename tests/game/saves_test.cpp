@@ -3,6 +3,8 @@
 // damaged and out-of-range saves, oversized names.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -22,6 +24,7 @@
 #include "presentation/lang.h"
 #include "presentation/typer.h"
 #include "runtime/api.h"
+#include "runtime/files.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -258,6 +261,34 @@ TEST_F(Saves, ADamagedSaveIsReadAsFarAsItGoesKeptAsideAndToldOnce) {
     put(dir() / "bramblewick_engine./flag/0/static", "{1:2");
     EXPECT_EQ(Flag_Load(FLAG_TYPE_STATIC), 0);
     EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_LV).num(), 25);
+}
+
+// A flag file that is no file at all, or far larger than a slot map can be, is not read: Flag_Load
+// answers 0 at once (a FIFO nobody writes holds nothing up), says so in one line, and what was
+// held stays; the large one is moved aside so that the next save can't replace it.
+TEST_F(Saves, FlagFilesThatAreNoFilesOrTooLargeAreRefusedAtOnce) {
+    const fs::path p = dir() / "bramblewick_engine./flag/0/static";
+    fs::create_directories(p.parent_path());
+    for (const std::string kind : {"folder", "fifo", "huge"}) {
+        fs::remove_all(p);
+        fs::remove(p.string() + ".damaged");
+        if (kind == "folder") {
+            fs::create_directories(p);
+        } else if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+        } else {
+            std::ofstream(p) << "{1:2}";
+            fs::resize_file(p, bw::kSaveFileLimit + 1);
+        }
+        Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_LV, 19);
+        sink.lines.clear();
+        EXPECT_EQ(Flag_Load(FLAG_TYPE_STATIC), 0) << kind;
+        EXPECT_EQ(Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_LV).num(), 19) << kind;
+        EXPECT_EQ(sink.lines.size(), 1u) << kind;
+        EXPECT_TRUE(logged_part("it was not read")) << kind;
+    }
+    EXPECT_EQ(fs::file_size(p.string() + ".damaged"), bw::kSaveFileLimit + 1);
+    EXPECT_FALSE(fs::exists(p));
 }
 
 TEST_F(Saves, SavedValuesAreClampedToTheirRangesWhenRead) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,6 +139,95 @@ TEST_F(FilesTest, PathsThatLeaveTheirRootAreRefused) {
 
     ASSERT_TRUE(bw::write_file_atomic("inside/../ok", "fine"));
     EXPECT_EQ(get(work / "ok"), "fine");
+}
+
+// The game's fonts/ holds links to the system's font files: those are read through it, and only
+// those (not a link elsewhere, not a link from another data folder), and nothing is written there.
+TEST_F(FilesTest, FontsMayLinkIntoTheSystemFontFoldersOnly) {
+    const fs::path face = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    if (!fs::exists(face)) GTEST_SKIP() << face << " is not installed";
+    put(root / "outside/secret", "s");
+    fs::create_directories(game / "fonts");
+    fs::create_directories(game / "locale");
+    fs::create_symlink(face, game / "fonts/u.otf");
+    fs::create_symlink("/usr/share/fonts", game / "fonts/system");
+    fs::create_symlink(root / "outside/secret", game / "fonts/secret.otf");
+    fs::create_symlink(face, game / "locale/u.otf");
+    fs::create_symlink(face, game / "assets");
+
+    struct Case { const char* path; bool readable; };
+    const Case cases[] = {
+        {"fonts/u.otf", true},
+        {"./fonts/u.otf", true},
+        {"fonts/system/opentype/unifont/unifont.otf", true},
+        {"fonts/secret.otf", false},                   // a link out, but not to the fonts
+        {"locale/u.otf", false},                       // the same link from another data folder
+        {"assets", false},
+        {"fonts/system/../../../../outside/secret", false},
+        {"fonts/../../outside/secret", false},
+    };
+    std::string s;
+    for (const Case& c : cases) {
+        EXPECT_EQ(bw::read_allowed(c.path), c.readable) << c.path;
+        EXPECT_EQ(bw::file_exists(c.path), c.readable) << c.path;
+        EXPECT_EQ(bw::read_file(c.path, s), c.readable) << c.path;
+    }
+    ASSERT_TRUE(bw::read_file("fonts/u.otf", s));
+    EXPECT_EQ(s.size(), fs::file_size(face));
+    EXPECT_EQ(fs::path(bw::resolve_read("fonts/u.otf")), game / "fonts/u.otf");
+
+    // A write of the same name goes to the work dir, as every write does.
+    EXPECT_EQ(fs::path(bw::resolve_write("fonts/u.otf")), work / "fonts/u.otf");
+    EXPECT_EQ(bw::resolve_write("fonts/system/x.otf"), (work / "fonts/system/x.otf").string());
+}
+
+// Beside the binary (a build folder) the data is there and the saves stay in the current folder;
+// an install finds its data by the relative path and keeps the saves in the player's data folder.
+TEST_F(FilesTest, GameDataIsFoundBesideTheBinaryOrWhereTheInstallPutIt) {
+    put(root / "build/locale/list.txt", "x");
+    put(root / "usr/share/games/bramblewick/locale/list.txt", "x");
+    fs::create_directories(root / "usr/games");
+    fs::create_directories(root / "bare");
+    struct Case { fs::path exe; fs::path data; bool installed; };
+    const Case cases[] = {
+        {root / "build", root / "build", false},
+        {root / "usr/games", root / "usr/share/games/bramblewick", true},
+        {root / "bare", root / "bare", false},
+    };
+    for (const Case& c : cases) {
+        bool installed = !c.installed;
+        EXPECT_EQ(fs::path(bw::find_game_dir(c.exe.string(), "../share/games/bramblewick", installed)), c.data) << c.exe;
+        EXPECT_EQ(installed, c.installed) << c.exe;
+    }
+    bool installed = true;
+    EXPECT_EQ(bw::find_game_dir((root / "usr/games").string(), "", installed), (root / "usr/games").string());
+    EXPECT_FALSE(installed);
+
+    // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+    const char* kept_xdg = std::getenv("XDG_DATA_HOME");
+    const char* kept_home = std::getenv("HOME");
+    const std::string xdg0 = kept_xdg ? kept_xdg : "", home0 = kept_home ? kept_home : "";
+    struct Env { const char* xdg; const char* home; const char* want; };
+    const Env envs[] = {
+        {"/x/data", "/h", "/x/data/bramblewick"},
+        {"/x/data/", "/h", "/x/data/bramblewick"},
+        {nullptr, "/h", "/h/.local/share/bramblewick"},
+        {"", "/h", "/h/.local/share/bramblewick"},
+        {"relative/data", "/h", "/h/.local/share/bramblewick"},
+    };
+    for (const Env& e : envs) {
+        if (e.xdg) ::setenv("XDG_DATA_HOME", e.xdg, 1); else ::unsetenv("XDG_DATA_HOME");
+        ::setenv("HOME", e.home, 1);
+        EXPECT_EQ(bw::user_data_dir("bramblewick"), e.want) << (e.xdg ? e.xdg : "(unset)");
+    }
+    // Without HOME the user database still knows the home.
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    const std::string from_passwd = bw::user_data_dir("bramblewick");
+    EXPECT_TRUE(from_passwd.empty() || (from_passwd.front() == '/' && from_passwd.ends_with("/.local/share/bramblewick")))
+        << from_passwd;
+    if (kept_xdg) ::setenv("XDG_DATA_HOME", xdg0.c_str(), 1);
+    if (kept_home) ::setenv("HOME", home0.c_str(), 1);
 }
 
 TEST_F(FilesTest, StaleTempFilesOfDeadGamesGoAndLiveOnesStay) {

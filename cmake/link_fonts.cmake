@@ -1,0 +1,22 @@
+# Lays the game's fonts/ folder out as links to the system's font files (cmake/fonts.cmake):
+# cmake -DDEST=<build>/fonts -P link_fonts.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/fonts.cmake)
+file(MAKE_DIRECTORY ${DEST})
+foreach(entry ${bw_fonts})
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 target)
+  list(GET parts 2 package)
+  if(NOT EXISTS ${target})
+    message(WARNING "font ${target} is missing: install the package ${package}")
+  endif()
+  # An older build copied the files here; a link that already points right is left alone.
+  if(IS_SYMLINK ${DEST}/${name})
+    file(READ_SYMLINK ${DEST}/${name} current)
+    if(current STREQUAL target)
+      continue()
+    endif()
+  endif()
+  file(REMOVE ${DEST}/${name})
+  file(CREATE_LINK ${target} ${DEST}/${name} SYMBOLIC)
+endforeach()
