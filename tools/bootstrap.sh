@@ -42,7 +42,7 @@ mapfile -t font_packages < <(sed -n 's/^ *"[^|]*|[^|]*|\([^"]*\)".*/\1/p' "$root
 install_missing g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev "${font_packages[@]}"
 case "$mode" in
   # The tests, and the Debian package's test with its checkers.
-  test|web) install_missing libgtest-dev dpkg-dev fakeroot appstream desktop-file-utils ;;
+  test|web) install_missing libgtest-dev dpkg-dev appstream desktop-file-utils ;;
 esac
 # The browser build: Debian's Emscripten (it needs node-acorn), and Chromium for its test.
 case "$mode" in
