@@ -116,8 +116,10 @@ bool Settings_Parse(const std::string& text, GameSettings& out, std::string& why
         const std::string key = trim(t.substr(0, eq)), val = trim(t.substr(eq + 1));
         int v = 0;
         if (key == "language") {
-            // A folder name: no path of any kind.
-            if (val.find_first_of("/\\") != std::string::npos || val == "." || val == "..")
+            // A folder name: no path of any kind, and no control characters (a stray "\r" would not
+            // survive the next write).
+            if (val.find_first_of("/\\") != std::string::npos || val == "." || val == ".." ||
+                std::any_of(val.begin(), val.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; }))
                 return fail("bad language folder");
             s.language = val;
         } else if (key == "music" || key == "sound") {

@@ -15,6 +15,8 @@ bool in_range(const GameSettings& s) {
     if (!step(s.music) || !step(s.sound) || s.scale < 1 || s.scale > 16) return false;
     if (s.speed != 100 && s.speed != 80 && s.speed != 60) return false;
     if (s.language.find_first_of("/\\") != std::string::npos || s.language == "." || s.language == "..") return false;
+    for (char c : s.language)
+        if ((unsigned char)c < 0x20 || c == 0x7F) return false;
     for (int i = 0; i < SETTINGS_INPUTS; ++i) {
         const auto& keys = s.keys[size_t(i)];
         if (keys.empty()) return false;

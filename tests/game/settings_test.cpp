@@ -69,6 +69,7 @@ TEST(SettingsFile, RoundTripsAndRefusesDamagedTextWhole) {
         "music = 30\nvolume = 3\n",            // unknown setting
         "music = 30\nthis line has no equals\n",
         "music = 30\nlanguage = ../../etc\n",  // a folder name, not a path
+        "language =\r\r\r\n",                  // no control characters in a folder name
         "music = 30\nkey.jump = 65\n",         // unknown input
         "music = 30\nkey.confirm =\n",         // an input left without a key
         "music = 30\nkey.confirm = 88\n",      // X is cancel's: cancel could not be told apart

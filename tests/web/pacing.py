@@ -21,8 +21,8 @@ web = sys.argv[1]
 rate = float(sys.argv[2]) if len(sys.argv) > 2 else 1
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 30
 console = sys.argv[4] if len(sys.argv) > 4 else 'Encounter_Start 0'
-# Z and X every few frames turn the fight's pages; a player who never dies keeps it going.
-script = ';'.join(f'{f} press Z;{f + 3} press X' for f in range(20, 20000, 6))
+# Z and X every few frames turn the fight's pages (the server takes addresses up to 64 KB).
+script = ';'.join(f'{f} press Z;{f + 3} press X' for f in range(20, 4000, 6))
 
 server = serve_web.serve(web)
 threading.Thread(target=server.serve_forever, daemon=True).start()

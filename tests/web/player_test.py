@@ -114,145 +114,127 @@ def check(what, ok, detail=''):
 
 # ---- Sound from the first gesture of every kind. Shift, Control and Escape give the page no right
 # to sound in this browser (nor in others): the page says so, and the next gesture starts it.
-def sound():
-    browser = Browser(f'{tmp}/sound')
-    try:
-        browser.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=4)
-        gestures = [('a tap on the picture', lambda: touch(browser, 700, 550), True),
-                    ('a click', lambda: click(browser, 700, 550), True),
-                    ('a letter key', lambda: press(browser, 'o'), True),
-                    ('an arrow key', lambda: press(browser, 'Down'), True),
-                    ('Shift', lambda: press(browser, 'Shift'), False),
-                    ('Control', lambda: press(browser, 'Control'), False),
-                    ('Escape', lambda: press(browser, 'Escape'), False)]
-        for what, gesture, grants in gestures:
-            start(browser)
-            check(f'sound before any gesture ({what})', browser.eval('bwSound().state') == 'none')
-            gesture()
+def sound(browser):
+    browser.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=4)
+    gestures = [('a tap on the picture', lambda: touch(browser, 700, 550), True),
+                ('a click', lambda: click(browser, 700, 550), True),
+                ('a letter key', lambda: press(browser, 'o'), True),
+                ('an arrow key', lambda: press(browser, 'Down'), True),
+                ('Shift', lambda: press(browser, 'Shift'), False),
+                ('Control', lambda: press(browser, 'Control'), False),
+                ('Escape', lambda: press(browser, 'Escape'), False)]
+    for what, gesture, grants in gestures:
+        start(browser)
+        check(f'sound before any gesture ({what})', browser.eval('bwSound().state') == 'none')
+        gesture()
+        runs, s = sound_runs(browser)
+        if grants:
+            check(f'no sound after {what} as the first gesture:', runs, s)
+        else:
+            check(f'after {what} the page does not say how sound starts:', 'Sound starts' in note(browser), note(browser))
+            touch(browser, 700, 550)
             runs, s = sound_runs(browser)
-            if grants:
-                check(f'no sound after {what} as the first gesture:', runs, s)
-            else:
-                check(f'after {what} the page does not say how sound starts:', 'Sound starts' in note(browser), note(browser))
-                touch(browser, 700, 550)
-                runs, s = sound_runs(browser)
-                check(f'no sound from a tap after {what}:', runs, s)
-        check('the console is not silent on a plain load and the first gestures:', not browser.complaints, browser.complaints)
-    except Exception as e:  # a broken page fails this part and lets the others run
-        failures.append(f'stopped: {e}')
-    finally:
-        browser.close()
+            check(f'no sound from a tap after {what}:', runs, s)
+    check('the console is not silent on a plain load and the first gestures:', not browser.complaints, browser.complaints)
 
 # ---- Saves: the page closed at every moment of a load (restoring, then writing what the game
 # writes at start) keeps every file. A closed tab is played by aborting every write after the
 # first `cut`; a reload mid-way by navigating away at points of the load.
-def saves():
-    browser = Browser(f'{tmp}/save')
-    try:
-        # Files to keep: the title panel's difficulty (draviknd.sav) and look of the aim bar (dravikqte.sav).
-        start(browser, '?input=' + ';'.join(['20 press O', '150 mouse 500 95'] + [
-            f'{f} mousedown left;{f + 1} mouseup left' for f in (160, 170, 180, 190)] + [
-            '200 mouse 450 171', '210 mousedown left', '211 mouseup left', '240 press X']))
-        browser.wait('Module.frame > 300 && !bwSaving()', 60)
-        first = stored(browser)
-        check('the page stored no saves to test with:', sum(k.endswith('.sav') for k in first) >= 2, list(first))
-        # A storage that answers each read a little later than the last (as a busy phone's does), and
-        # a tab closed after `cut` writes: every write after those is rolled back.
-        cut_writes = """(() => {
-          let n = 0, reads = 0;
-          const tx = IDBDatabase.prototype.transaction, get = IDBObjectStore.prototype.get;
-          IDBDatabase.prototype.transaction = function (names, mode) {
-            const t = tx.apply(this, arguments);
-            if (mode === 'readwrite' && ++n > CUT) queueMicrotask(() => { try { t.abort(); } catch (e) {} });
-            return t;
-          };
-          IDBObjectStore.prototype.get = function () {
-            const r = get.apply(this, arguments), late = 300 * ++reads;
-            let handler = null;
-            Object.defineProperty(r, 'onsuccess', { set(f) { handler = f; }, get() { return handler; } });
-            r.addEventListener('success', (e) => setTimeout(() => handler && handler.call(r, e), late));
-            return r;
-          };
-        })();"""
-        for cut in range(4):
-            script = browser.call('Page.addScriptToEvaluateOnNewDocument', source=cut_writes.replace('CUT', str(cut)))
-            start(browser)
-            later(browser, 60)
-            browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
-            now = stored(browser)
-            lost = [k for k in first if k not in now]
-            check(f'a tab closed after {cut} writes of a load lost', not lost, lost)
-        for wait in (0.05, 0.2, 0.5, 1.0, 2.0):
-            browser.goto(f'{origin}/index.html')
-            time.sleep(wait)
-            now = stored(browser)
-            lost = [k for k in first if k not in now]
-            check(f'a reload {wait} s into a load lost', not lost, lost)
-        # And what was restored is what the game reads: the panel still shows difficulty 2.
-        start(browser, '?show=draviknd.sav')
-        check('after the interrupted loads draviknd.sav holds', (browser.eval(
-            "(document.getElementById('file') || {}).textContent") or '').strip() == '2',
-            browser.eval("(document.getElementById('file') || {}).textContent"))
-    except Exception as e:  # a broken page fails this part and lets the others run
-        failures.append(f'stopped: {e}')
-    finally:
-        browser.close()
+def saves(browser):
+    # Files to keep: the title panel's difficulty (draviknd.sav) and look of the aim bar (dravikqte.sav).
+    start(browser, '?input=' + ';'.join(['20 press O', '150 mouse 500 95'] + [
+        f'{f} mousedown left;{f + 1} mouseup left' for f in (160, 170, 180, 190)] + [
+        '200 mouse 450 171', '210 mousedown left', '211 mouseup left', '240 press X']))
+    browser.wait('Module.frame > 300 && !bwSaving()', 60)
+    first = stored(browser)
+    check('the page stored no saves to test with:', sum(k.endswith('.sav') for k in first) >= 2, list(first))
+    # A storage that answers each read a little later than the last (as a busy phone's does), and
+    # a tab closed after `cut` writes: every write after those is rolled back.
+    cut_writes = """(() => {
+      let n = 0, reads = 0;
+      const tx = IDBDatabase.prototype.transaction, get = IDBObjectStore.prototype.get;
+      IDBDatabase.prototype.transaction = function (names, mode) {
+        const t = tx.apply(this, arguments);
+        if (mode === 'readwrite' && ++n > CUT) queueMicrotask(() => { try { t.abort(); } catch (e) {} });
+        return t;
+      };
+      IDBObjectStore.prototype.get = function () {
+        const r = get.apply(this, arguments), late = 300 * ++reads;
+        let handler = null;
+        Object.defineProperty(r, 'onsuccess', { set(f) { handler = f; }, get() { return handler; } });
+        r.addEventListener('success', (e) => setTimeout(() => handler && handler.call(r, e), late));
+        return r;
+      };
+    })();"""
+    for cut in range(4):
+        script = browser.call('Page.addScriptToEvaluateOnNewDocument', source=cut_writes.replace('CUT', str(cut)))
+        start(browser)
+        later(browser, 60)
+        browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
+        now = stored(browser)
+        lost = [k for k in first if k not in now]
+        check(f'a tab closed after {cut} writes of a load lost', not lost, lost)
+    for wait in (0.05, 0.2, 0.5, 1.0, 2.0):
+        browser.goto(f'{origin}/index.html')
+        time.sleep(wait)
+        now = stored(browser)
+        lost = [k for k in first if k not in now]
+        check(f'a reload {wait} s into a load lost', not lost, lost)
+    # And what was restored is what the game reads: the panel still shows difficulty 2.
+    start(browser, '?show=draviknd.sav')
+    check('after the interrupted loads draviknd.sav holds', (browser.eval(
+        "(document.getElementById('file') || {}).textContent") or '').strip() == '2',
+        browser.eval("(document.getElementById('file') || {}).textContent"))
 
 # ---- Shared links, a bad value, a browser without WebAssembly, holding Escape, the browser's keys.
-def page():
-    browser = Browser(f'{tmp}/page')
-    try:
-        for query in ('?fbclid=IwAR0abc', '?utm_source=news&utm_medium=social&utm_campaign=x', '?ref=share', '?seed=3&ref=x'):
-            try:
-                start(browser, query, 60)
-            except AssertionError as e:
-                failures.append(f'a shared link does not start: {e}')
-        browser.goto(f'{origin}/index.html?frames=many&utm_source=x')
-        told = browser.wait("(document.getElementById('error') || {}).textContent", 60)
-        check('a bad value of a known option is not refused on the page:', told and 'frames' in told and
-              'frames' in note(browser), f'{told!r} / {note(browser)!r}')
-        browser.complaints.clear()  # that refusal is also written to the console, as it should be
+def page(browser):
+    for query in ('?fbclid=IwAR0abc', '?utm_source=news&utm_medium=social&utm_campaign=x', '?ref=share', '?seed=3&ref=x'):
+        try:
+            start(browser, query, 60)
+        except AssertionError as e:
+            failures.append(f'a shared link does not start: {e}')
+    browser.goto(f'{origin}/index.html?frames=many&utm_source=x')
+    told = browser.wait("(document.getElementById('error') || {}).textContent", 60)
+    check('a bad value of a known option is not refused on the page:', told and 'frames' in told and
+          'frames' in note(browser), f'{told!r} / {note(browser)!r}')
+    browser.complaints.clear()  # that refusal is also written to the console, as it should be
 
-        script = browser.call('Page.addScriptToEvaluateOnNewDocument', source='delete window.WebAssembly;')
-        browser.goto(f'{origin}/index.html')
-        time.sleep(3)
-        check('a page without WebAssembly does not say so:', 'WebAssembly' in note(browser), note(browser))
-        browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
+    script = browser.call('Page.addScriptToEvaluateOnNewDocument', source='delete window.WebAssembly;')
+    browser.goto(f'{origin}/index.html')
+    time.sleep(3)
+    check('a page without WebAssembly does not say so:', 'WebAssembly' in note(browser), note(browser))
+    browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
 
-        # Holding Escape: the desktop game ends; the page goes back to the title and says so.
-        start(browser)
-        press(browser, 'z')
-        browser.wait("Module.room == 'room_menu'", 30)
-        key(browser, 'Escape')
-        later(browser, 70)
-        key(browser, 'Escape', down=False)
-        later(browser, 30)
-        check('holding Escape did not go back to the title:', browser.eval('Module.room') == 'room_logo',
-              browser.eval('Module.room'))
-        check('holding Escape is not explained:', 'Escape' in note(browser), note(browser))
-        f0 = browser.eval('Module.frame')
-        time.sleep(1)
-        check('the page froze after holding Escape', browser.eval('Module.frame') > f0 + 20)
+    # Holding Escape: the desktop game ends; the page goes back to the title and says so.
+    start(browser)
+    press(browser, 'z')
+    browser.wait("Module.room == 'room_menu'", 30)
+    key(browser, 'Escape')
+    later(browser, 70)
+    key(browser, 'Escape', down=False)
+    later(browser, 30)
+    check('holding Escape did not go back to the title:', browser.eval('Module.room') == 'room_logo',
+          browser.eval('Module.room'))
+    check('holding Escape is not explained:', 'Escape' in note(browser), note(browser))
+    f0 = browser.eval('Module.frame')
+    time.sleep(1)
+    check('the page froze after holding Escape', browser.eval('Module.frame') > f0 + 20)
 
-        # The browser's shortcuts keep their default action; the game's keys do not scroll or type.
-        browser.eval("window.seen = []; addEventListener('keydown', e => seen.push(e.defaultPrevented))")
-        cases = [('r', ('Control',), False), ('f', ('Control',), False), ('=', ('Control',), False),
-                 ('-', ('Control',), False), ('0', ('Control',), False), ('Left', ('Alt',), False),
-                 ('Tab', (), False), ('F5', (), False), ('z', (), True), ('Down', (), True), ('Enter', (), True)]
-        for name, mods, game in cases:
-            browser.eval('seen.length = 0')
-            if name in ('r', 'F5'):
-                # Without letting the reload happen: the page's own answer is what counts.
-                browser.eval("addEventListener('keydown', e => { if (!e.defaultPrevented) e.preventDefault(); }, {once: true})")
-            key(browser, name, mods=mods)
-            key(browser, name, down=False, mods=mods)
-            seen = browser.eval('seen')
-            check(f'{"+".join(mods + (name,))}: the page {"kept" if game else "took"} the key', seen and seen[0] == game, seen)
-        check('the console is not silent:', not browser.complaints, browser.complaints)
-    except Exception as e:  # a broken page fails this part and lets the others run
-        failures.append(f'stopped: {e}')
-    finally:
-        browser.close()
+    # The browser's shortcuts keep their default action; the game's keys do not scroll or type.
+    browser.eval("window.seen = []; addEventListener('keydown', e => seen.push(e.defaultPrevented))")
+    cases = [('r', ('Control',), False), ('f', ('Control',), False), ('=', ('Control',), False),
+             ('-', ('Control',), False), ('0', ('Control',), False), ('Left', ('Alt',), False),
+             ('Tab', (), False), ('F5', (), False), ('z', (), True), ('Down', (), True), ('Enter', (), True)]
+    for name, mods, game in cases:
+        browser.eval('seen.length = 0')
+        if name in ('r', 'F5'):
+            # Without letting the reload happen: the page's own answer is what counts.
+            browser.eval("addEventListener('keydown', e => { if (!e.defaultPrevented) e.preventDefault(); }, {once: true})")
+        key(browser, name, mods=mods)
+        key(browser, name, down=False, mods=mods)
+        seen = browser.eval('seen')
+        check(f'{"+".join(mods + (name,))}: the page {"kept" if game else "took"} the key', seen and seen[0] == game, seen)
+    check('the console is not silent:', not browser.complaints, browser.complaints)
 
 # ---- A phone, upright and on its side: the whole picture shown as large as it fits, the touch
 # controls beside or below it (none over it), a tap on the free space bringing them up, and the
@@ -268,80 +250,86 @@ def canvas_png(browser, name):
     return png.decode(data)
 
 
-def phone(w, h):
-    browser = Browser(f'{tmp}/phone{w}')
-    try:
-        browser.call('Emulation.setDeviceMetricsOverride', width=w, height=h, deviceScaleFactor=3, mobile=True)
-        browser.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=4)
-        start(browser)
-        pic = box(browser, '#canvas')
-        k = min(w / 640, h / 480)
-        check(f'{w}x{h}: the picture is not the largest that fits:', pic and abs(pic[2] - 640 * k) < 1.5 and
-              abs(pic[3] - 480 * k) < 1.5, pic)
-        check(f'{w}x{h}: the picture leaves the screen:', pic and pic[0] >= 0 and pic[1] >= 0 and
-              pic[0] + pic[2] <= w + 0.5 and pic[1] + pic[3] <= h + 0.5, pic)
-        # A tap on the free space (below the picture, or on the bar beside it) brings up the controls.
-        tap = (w / 2, h - 20) if h > w else (20, h / 2)
-        upright = h > w
-        touch(browser, *tap)
-        check(f'{w}x{h}: a tap beside the picture did not bring up the touch controls',
-              browser.wait('Module.touchOverlay', 10))
-        later(browser, 5)
-        pic = box(browser, '#canvas')
-        check(f'{w}x{h}: with the controls the picture leaves the screen:', pic[0] >= 0 and pic[1] >= 0 and
-              pic[0] + pic[2] <= w + 0.5 and pic[1] + pic[3] <= h + 0.5, pic)
-        for sel in ('#pad', '#btns', '#tools'):
-            b = box(browser, sel)
-            check(f'{w}x{h}: {sel} is not shown', b is not None or sel == '#tools')
-            check(f'{w}x{h}: {sel} covers the picture:', b is None or not overlaps(b, pic), (b, pic))
-        # Nor does the game draw its own controls into the picture: no cyan over the confirm corner.
-        fw, fh, rows = canvas_png(browser, f'phone{w}-overlay')
-        sx, sy = fw / 640, fh / 480
-        tinted = [(x, y) for x in range(565, 640, 10) for y in range(425, 460, 10)
-                  if (lambda p: p[1] > p[0] + 40 and p[2] > p[0] + 40)(
-                      rows[int(y * sy)][3 * int(x * sx):3 * int(x * sx) + 3])]
-        check(f'{w}x{h}: the game still draws its controls over the picture at', not tinted, tinted[:3])
+def phone(browser, w, h):
+    browser.call('Emulation.setDeviceMetricsOverride', width=w, height=h, deviceScaleFactor=3, mobile=True)
+    browser.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=4)
+    start(browser)
+    pic = box(browser, '#canvas')
+    k = min(w / 640, h / 480)
+    check(f'{w}x{h}: the picture is not the largest that fits:', pic and abs(pic[2] - 640 * k) < 1.5 and
+          abs(pic[3] - 480 * k) < 1.5, pic)
+    check(f'{w}x{h}: the picture leaves the screen:', pic and pic[0] >= 0 and pic[1] >= 0 and
+          pic[0] + pic[2] <= w + 0.5 and pic[1] + pic[3] <= h + 0.5, pic)
+    # A tap on the free space (below the picture, or on the bar beside it) brings up the controls.
+    tap = (w / 2, h - 20) if h > w else (20, h / 2)
+    upright = h > w
+    touch(browser, *tap)
+    check(f'{w}x{h}: a tap beside the picture did not bring up the touch controls',
+          browser.wait('Module.touchOverlay', 10))
+    later(browser, 5)
+    pic = box(browser, '#canvas')
+    check(f'{w}x{h}: with the controls the picture leaves the screen:', pic[0] >= 0 and pic[1] >= 0 and
+          pic[0] + pic[2] <= w + 0.5 and pic[1] + pic[3] <= h + 0.5, pic)
+    for sel in ('#pad', '#btns', '#tools'):
+        b = box(browser, sel)
+        check(f'{w}x{h}: {sel} is not shown', b is not None or sel == '#tools')
+        check(f'{w}x{h}: {sel} covers the picture:', b is None or not overlaps(b, pic), (b, pic))
+    # Nor does the game draw its own controls into the picture: no cyan over the confirm corner.
+    fw, fh, rows = canvas_png(browser, f'phone{w}-overlay')
+    sx, sy = fw / 640, fh / 480
+    tinted = [(x, y) for x in range(565, 640, 10) for y in range(425, 460, 10)
+              if (lambda p: p[1] > p[0] + 40 and p[2] > p[0] + 40)(
+                  rows[int(y * sy)][3 * int(x * sx):3 * int(x * sx) + 3])]
+    check(f'{w}x{h}: the game still draws its controls over the picture at', not tinted, tinted[:3])
 
-        def at(sel, i=None, where=(0.5, 0.5)):
-            b = box(browser, sel if i is None else f'{sel} > div:nth-child({i})')
-            return b[0] + b[2] * where[0], b[1] + b[3] * where[1]
-        pad_box = box(browser, '#pad > div:nth-child(1)')
-        pad_c = (pad_box[0] + pad_box[2] / 2, pad_box[1] + pad_box[3] / 2)
-        finger = {'confirm': at('#btns', 3), 'cancel': at('#btns', 2),
-                  'right': (pad_c[0] + pad_box[2] * 0.4, pad_c[1]), 'up': (pad_c[0], pad_c[1] - pad_box[2] * 0.4)}
-        # The title's confirm, Begin Game, a name of two letters (the first, then one to the right
-        # and up), its confirmation, then confirm until the boss has met the player.
-        if not upright:
-            check(f'{w}x{h}: the console is not silent:', not browser.complaints, browser.complaints)
-            return  # the way to the fight is played once, upright
-        for name, wait in (('confirm', 70), ('confirm', 10), ('confirm', 10), ('right', 10), ('confirm', 10),
-                           ('up', 10), ('right', 10), ('right', 10), ('confirm', 10), ('right', 10),
-                           ('confirm', 10)):
-            touch(browser, *finger[name])
-            later(browser, wait)
-        for _ in range(2000):
-            if browser.eval('Module.room') == 'room_battle':
-                break
-            touch(browser, *finger['confirm'], frames=2)
-            later(browser, 6)
-        check(f'{w}x{h}: touches only did not reach the fight: room', browser.eval('Module.room') == 'room_battle',
-              f'{browser.eval("Module.room")} at frame {browser.eval("Module.frame")}')
-        later(browser, 100)
-        canvas_png(browser, f'phone{w}-fight')
-        browser.call('Page.captureScreenshot', format='png')
-        shot = browser.call('Page.captureScreenshot', format='png')
-        with open(f'{tmp}/phone{w}-page.png', 'wb') as f:
-            f.write(base64.b64decode(shot['data']))
+    def at(sel, i=None, where=(0.5, 0.5)):
+        b = box(browser, sel if i is None else f'{sel} > div:nth-child({i})')
+        return b[0] + b[2] * where[0], b[1] + b[3] * where[1]
+    pad_box = box(browser, '#pad > div:nth-child(1)')
+    pad_c = (pad_box[0] + pad_box[2] / 2, pad_box[1] + pad_box[3] / 2)
+    finger = {'confirm': at('#btns', 3), 'cancel': at('#btns', 2),
+              'right': (pad_c[0] + pad_box[2] * 0.4, pad_c[1]), 'up': (pad_c[0], pad_c[1] - pad_box[2] * 0.4)}
+    # The title's confirm, Begin Game, a name of two letters (the first, then one to the right
+    # and up), its confirmation, then confirm until the boss has met the player.
+    if not upright:
         check(f'{w}x{h}: the console is not silent:', not browser.complaints, browser.complaints)
+        return  # the way to the fight is played once, upright
+    for name, wait in (('confirm', 70), ('confirm', 10), ('confirm', 10), ('right', 10), ('confirm', 10),
+                       ('up', 10), ('right', 10), ('right', 10), ('confirm', 10), ('right', 10),
+                       ('confirm', 10)):
+        touch(browser, *finger[name])
+        later(browser, wait)
+    for _ in range(2000):
+        if browser.eval('Module.room') == 'room_battle':
+            break
+        touch(browser, *finger['confirm'], frames=2)
+        later(browser, 6)
+    check(f'{w}x{h}: touches only did not reach the fight: room', browser.eval('Module.room') == 'room_battle',
+          f'{browser.eval("Module.room")} at frame {browser.eval("Module.frame")}')
+    later(browser, 100)
+    canvas_png(browser, f'phone{w}-fight')
+    browser.call('Page.captureScreenshot', format='png')
+    shot = browser.call('Page.captureScreenshot', format='png')
+    with open(f'{tmp}/phone{w}-page.png', 'wb') as f:
+        f.write(base64.b64decode(shot['data']))
+    check(f'{w}x{h}: the console is not silent:', not browser.complaints, browser.complaints)
+
+
+def part(profile, body, *args):
+    """One part in its own browser (its own storage); a broken page fails the part, the others run on."""
+    browser = Browser(f'{tmp}/{profile}')
+    try:
+        body(browser, *args)
     except Exception as e:
-        failures.append(f'{w}x{h} stopped: {e}')
+        failures.append(f'{profile}: stopped: {e}')
     finally:
         browser.close()
 
 
-# The parts run side by side, each in its own browser (its own storage).
-parts = [threading.Thread(target=f, args=a) for f, a in
-         ((sound, ()), (saves, ()), (page, ()), (phone, (390, 844)), (phone, (844, 390)))]
+# The parts run side by side.
+parts = [threading.Thread(target=part, args=a) for a in
+         (('sound', sound), ('save', saves), ('page', page), ('phone390', phone, 390, 844),
+          ('phone844', phone, 844, 390))]
 for t in parts:
     t.start()
 for t in parts:
