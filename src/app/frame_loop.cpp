@@ -8,7 +8,9 @@
 
 #include "base/output_file.h"
 #include "boss/practice.h"
+#include "core/pause.h"
 #include "core/replay.h"
+#include "core/screenshot.h"
 #include "gfx/image.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
@@ -173,52 +175,60 @@ FrameLoop::FrameLoop(LoopSetup setup) : s_(std::move(setup)) {
 bool FrameLoop::run_one() {
     bw::Runtime& rt = bw::rt();
     if (!rt.running()) return false;
-    ++frame_;
+    ++tick_;
     events_.clear();
     if (s_.script)
-        if (auto it = s_.script->find(int(frame_)); it != s_.script->end()) events_ = it->second;
+        if (auto it = s_.script->find(int(tick_)); it != s_.script->end()) events_ = it->second;
     if (poll) poll(events_);
+    paused_ = Game_IsPaused();
+    if (!paused_) ++frame_;
     if (s_.console) s_.console->set_frame(frame_);
     // Frames nobody sees run their draw handlers without rasterising (a playback's screenshots
     // count its recording's frames).
     long long pre_offset = 0;
     if (s_.replay) Practice_TraceFrameOffset(pre_offset);
-    rt.set_rasterise(s_.rasterise_all || s_.screenshots.count(frame_ + pre_offset));
+    rt.set_rasterise(s_.rasterise_all || s_.screenshots.count(tick_ + pre_offset));
     const double cpu0 = s_.stats ? thread_cpu_ms() : 0;
     const long faults0 = s_.stats ? thread_faults() : 0;
     rt.run_frame(events_);
-    if (s_.stats) {
+    Screenshot_TakePending();  // F12, once the frame is finished
+    if (s_.stats && !paused_) {
         const bw::FrameCost& c = rt.last_cost();
         stats_.add(c.step_ms, c.draw_ms, thread_cpu_ms() - cpu0, turn_now(rt), c.rasterised, thread_faults() - faults0);
     }
-    if (frame_ == 1)
+    if (tick_ == 1)
         stats_.set_startup_ms(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s_.started).count());
 
     if (after_frame) after_frame(rt);
-    if (sound) sound(rt);
-    else rt.mixer().advance(800);
+    if (paused_) {
+        if (paused_tick) paused_tick(rt);
+    } else if (sound) {
+        sound(rt);
+    } else {
+        rt.mixer().advance(800);
+    }
 
     // A playback numbers its frames as the run that made it did, from its first battle frame on,
     // and traces the frames it replays: none past the recording, nor the one that ends the game.
-    shown_ = frame_;
-    bool traced = true;
+    long long off = 0;
+    bool traced = !paused_;
     if (s_.replay) {
-        long long off = 0;
-        traced = Practice_TraceFrameOffset(off);
-        shown_ = frame_ + off;
-        if (!rt.running() || shown_ >= s_.replay->start_frame + Replay_Frames(*s_.replay)) traced = false;
+        traced = Practice_TraceFrameOffset(off) && traced;
+        if (!rt.running() || frame_ + off >= s_.replay->start_frame + Replay_Frames(*s_.replay)) traced = false;
     }
+    shown_ = frame_ + off;
+    const long long shown_tick = tick_ + off;
     if (s_.trace && s_.trace->is_open() && traced) s_.trace->write(trace_line(rt, shown_));
-    auto range = s_.screenshots.equal_range(shown_);
+    auto range = s_.screenshots.equal_range(shown_tick);
     for (auto it = range.first; it != range.second; ++it) {
         std::string why;
-        if (!screenshot(shown_, it->second, why)) {
+        if (!screenshot(shown_tick, it->second, why)) {
             std::fprintf(stderr, "bramblewick: screenshot %s: %s\n", it->second.c_str(), why.c_str());
             exit_code_ = 1;
         }
     }
-    return rt.running() && !(s_.frames > 0 && shown_ >= s_.frames);
+    return rt.running() && !(s_.frames > 0 && shown_tick >= s_.frames);
 }
 
 void FrameLoop::presented(std::chrono::steady_clock::time_point now) {

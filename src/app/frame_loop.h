@@ -24,10 +24,10 @@ namespace app {
 struct LoopSetup {
     // Rasterise every frame (a window or a page shows them all); else only those a screenshot asks for.
     bool rasterise_all = true;
-    long long frames = -1;  // stop after this frame, as the trace numbers it
+    long long frames = -1;  // stop after this tick (without pauses: the frame the trace numbers)
     const bw::InputScript* script = nullptr;
     bw::TextConsole* console = nullptr;
-    std::multimap<long long, std::string> screenshots;  // frame -> where it goes
+    std::multimap<long long, std::string> screenshots;  // tick -> where it goes
     bw::OutputFile* trace = nullptr;
     bool stats = false;
     const Replay* replay = nullptr;  // a playback numbers its frames as the run that made it did
@@ -60,6 +60,8 @@ public:
     std::function<void(bw::Runtime&)> after_frame;
     // Where the frame's 800 samples go (default: nowhere; the mixer only advances).
     std::function<void(bw::Runtime&)> sound;
+    // Instead of `sound` in a tick spent paused, where the mixer stands still.
+    std::function<void(bw::Runtime&)> paused_tick;
     // Writes one screenshot of the finished frame; false with a reason (default: a PNG file at `where`).
     std::function<bool(long long frame, const std::string& where, std::string& why)> screenshot;
 
@@ -68,6 +70,12 @@ public:
     // Counts a picture the entry presented; once a second the runtime learns the measured rate.
     void presented(std::chrono::steady_clock::time_point now);
 
+    // Ticks are the turns of the loop, frames those the game ran: they differ by the ticks spent
+    // paused, which run no frame. Input scripts, screenshots and the last frame asked for count
+    // ticks (what the devices and the window see); the trace counts frames, so a pause leaves it
+    // as it was.
+    long long tick() const { return tick_; }
+    bool last_paused() const { return paused_; }
     long long frame() const { return frame_; }  // frames run
     long long shown() const { return shown_; }  // the last frame's number in the trace
     int exit_code() const { return exit_code_; }  // 1 once a screenshot could not be written
@@ -77,7 +85,8 @@ private:
     LoopSetup s_;
     FrameStats stats_;
     std::vector<bw::InputEvent> events_;
-    long long frame_ = 0, shown_ = 0;
+    long long tick_ = 0, frame_ = 0, shown_ = 0;
+    bool paused_ = false;
     int exit_code_ = 0;
     std::chrono::steady_clock::time_point fps_t0_{};
     long long fps_frames_ = 0;

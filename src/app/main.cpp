@@ -19,6 +19,7 @@
 #include "core/replay.h"
 #include "audio/wav.h"
 #include "core/game_settings.h"
+#include "core/pause.h"
 #include "core/save_file.h"
 #include "gfx/sprite_text.h"
 #include "platform/audio_device.h"
@@ -357,14 +358,21 @@ int main(int argc, char** argv) {
     setup.started = t_main;
     app::FrameLoop loop(std::move(setup));
     bool quit = false;
-    if (!o.headless) loop.poll = [&](std::vector<bw::InputEvent>& events) { window.poll(events, quit); };
+    if (!o.headless)
+        loop.poll = [&](std::vector<bw::InputEvent>& events) {
+            window.poll(events, quit);
+            if (window.take_focus_lost()) Game_RequestPause();
+        };
     if (wav.is_open()) {
         loop.sound = [&](bw::Runtime& r) {
             r.mixer().render(pcm.data(), 800);
             wav.write(pcm.data(), 800);
         };
     } else if (!o.headless && audio.is_open()) {
+        // Paused, the mixer stands still with the game; the card fades out what it still had.
+        loop.paused_tick = [&](bw::Runtime&) { audio.hold(); };
         loop.sound = [&](bw::Runtime& r) {
+            audio.resume();
             // The device plays in real time while frames come at the game speed: music that
             // follows the frames plays at their pace.
             r.mixer().set_pace(Settings_FrameRate() / 60.0);

@@ -496,6 +496,8 @@ void battle_session::finish(bool survived) {
         Practice_NoteResult(int(r->entry), int(r->difficulty), res);
     }
     r->show_result = 1;
+    // The panel shows this frame behind it, so it is drawn even where nobody would look at it.
+    bw::rt().want_picture();
     bw::rt().mixer().stop_all();
     bw::rt().room_goto(bw::rt().room_find("room_practice"));
 }

@@ -175,6 +175,8 @@ void practice_menu::step_result() {
         screen = 0;
         return;
     }
+    // A confirm still held from the fight must not retry before the result was seen.
+    if (++result_age <= PRACTICE_RESULT_DELAY) return;
     const std::vector<int> opts = options();
     const int n = int(opts.size());
     if (pressed(INPUT_DOWN)) option = std::fmin(n - 1, option + 1);

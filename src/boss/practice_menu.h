@@ -11,12 +11,16 @@ inline constexpr int kPracticeRowDifficulty = 11, kPracticeRowBack = 12, kPracti
 // Options of the result panel, top to bottom; Watch only when the run left a replay.
 inline constexpr int kResultRetry = 0, kResultAnother = 1, kResultBack = 2, kResultWatch = 3;
 
+// Frames the result panel shows before it takes input.
+inline constexpr int PRACTICE_RESULT_DELAY = 30;
+
 class practice_menu : public bw::Instance {
 public:
     double screen = 0;      // 0 the list, 1 the result panel
     double choice = 0;      // list row: 0..10 entries, 11 difficulty, 12 back, 13 watch the last fight
     double difficulty = 0;  // 0..2
     double option = 0;      // result panel option
+    double result_age = 0;  // frames the result panel has been up: it takes input from half a second on
 
     void on_create() override;
     void on_step() override;

@@ -277,6 +277,12 @@ void Settings_DisplaySize(int& w, int& h) {
     h = display_h > 0 ? display_h : 1080;
 }
 
+namespace {
+bool capturing = false;
+}
+void Settings_SetCapturing(bool on) { capturing = on; }
+bool Settings_Capturing() { return capturing; }
+
 bool Settings_KeyReserved(int key) {
     // B is the battle's developer-mode key, read directly whatever the bindings say.
     return key == bw::vk::f2 || key == bw::vk::f4 || key == bw::vk::grave || key == bw::vk::backspace ||

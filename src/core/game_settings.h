@@ -66,6 +66,11 @@ int Settings_MaxScale(int dw, int dh, bool border);
 void Settings_SetDisplaySize(int w, int h);
 void Settings_DisplaySize(int& w, int& h);
 
+// True while the controls page waits for a new key: the controller's hot keys then do nothing,
+// so the key reaches the page (and is refused there when reserved).
+void Settings_SetCapturing(bool on);
+bool Settings_Capturing();
+
 // Keys no input may take: the controller's hot keys (F2, F4, back-quote, Backspace, Escape) and
 // the battle's developer key B.
 bool Settings_KeyReserved(int key);

@@ -9,6 +9,8 @@
 #include "core/game_settings.h"
 #include "core/input_map.h"
 #include "core/mobilekey.h"
+#include "core/pause.h"
+#include "core/screenshot.h"
 #include "core/replay.h"
 #include "core/replay_run.h"
 #include "presentation/anim.h"
@@ -124,7 +126,11 @@ void world::on_step() {
         bw::rt().set_draw_enabled(true);
     }
 
-    if (bw::keyboard_check_pressed(bw::vk::f2)) {
+    // While the controls page waits for a key, every key is its candidate: no hot key acts.
+    const bool hot = !Settings_Capturing();
+    auto hot_pressed = [hot](int key) { return hot && bw::keyboard_check_pressed(key); };
+
+    if (hot_pressed(bw::vk::f2)) {
         // A restart out of practice is not counted: practice leaves the counters alone.
         if (!Practice_IsActive()) {
             f2 += 1;
@@ -133,7 +139,7 @@ void world::on_step() {
         bw::rt().game_restart();
     }
 
-    if (bw::keyboard_check_pressed(bw::vk::grave)) Console_SetVisible(!Console_IsVisible());
+    if (hot_pressed(bw::vk::grave)) Console_SetVisible(!Console_IsVisible());
 
     const int r = bw::rt().room();
     const bw::RoomDef* def = bw::rt().room_def(r);
@@ -147,8 +153,10 @@ void world::on_step() {
     ReplayRun_ConsoleStep();
     Replay_Poll();
 
-    if (bw::keyboard_check_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) &&
-        !bw::keyboard_check(bw::vk::control) && !bw::keyboard_check(bw::vk::shift)) {
+    // F11 too, and Alt+Enter, which the window hands in as F11.
+    if ((hot_pressed(bw::vk::f4) && !bw::keyboard_check(bw::vk::alt) && !bw::keyboard_check(bw::vk::control) &&
+         !bw::keyboard_check(bw::vk::shift)) ||
+        hot_pressed(bw::vk::f11)) {
         bw::rt().fullscreen = !bw::rt().fullscreen;
         bw::rt().fullscreen_changed = true;
         Settings().fullscreen = bw::rt().fullscreen;
@@ -156,7 +164,10 @@ void world::on_step() {
     }
 
     // Holding Escape about a second ends the game. The end comes after this frame's handlers,
-    // so a save written in this frame is complete.
+    // so a save written in this frame is complete. A shorter tap pauses.
+    if (bw::keyboard_check_pressed(bw::vk::escape)) _escape_seen = true;
+    const int escape_before = _escape_seen ? _escape_held : kEscapeQuitFrames;
+    if (!bw::keyboard_check(bw::vk::escape)) _escape_seen = false;
     if (bw::keyboard_check(bw::vk::escape)) {
         // A page cannot close itself: there the hold goes back to the title instead of freezing.
 #ifdef __EMSCRIPTEN__
@@ -167,8 +178,10 @@ void world::on_step() {
     } else {
         _escape_held = 0;
     }
+    if (hot && Pause_KeyAsked(escape_before, kEscapeQuitFrames)) Game_RequestPause();
+    if (hot_pressed(bw::vk::f12)) Screenshot_Request();
 
-    if (bw::keyboard_check_pressed(bw::vk::backspace)) mbk += 1;
+    if (hot_pressed(bw::vk::backspace)) mbk += 1;
     if (mbk == 1) {
         // The overlay lives from one Backspace to the next, across rooms.
         if (Mobilekey* m = bw::instance_create<Mobilekey>(0, 0, depth - 1)) m->persistent = true;

@@ -10,6 +10,7 @@ public:
     double _frame_skip = 0;
     double mbk = 0;
     int _escape_held = 0;  // frames Escape has been held
+    bool _escape_seen = false;  // this run saw it go down (a hold that ended the last run is no tap)
 
     static constexpr int kEscapeQuitFrames = 60;
 

@@ -117,10 +117,14 @@ std::string value_text(int row) {
 
 void settings_menu::on_create() {
     depth = -100;
+    // Where the pointer already is is no choice: the first row holds until the mouse moves.
+    _mouse_x = bw::mouse_x();
+    _mouse_y = bw::mouse_y();
     rebuild();
 }
 
 void settings_menu::on_cleanup() {
+    Settings_SetCapturing(false);
     for (double& t : _texts) bw_ui::drop(t);
     _texts.clear();
 }
@@ -444,6 +448,8 @@ void settings_menu::on_step() {
     else step_controls();
     _mouse_x = bw::mouse_x();
     _mouse_y = bw::mouse_y();
+    // While a key is awaited every key is a candidate: the controller's hot keys stand aside.
+    Settings_SetCapturing(_waiting > 0);
 }
 
 void settings_menu::on_draw_gui() {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #ifdef __linux__
 #include <dlfcn.h>
 #endif
@@ -25,6 +27,15 @@ void silence_alsa() {
 #else
 void silence_alsa() {}
 #endif
+
+// Scales the first `frames` sample frames from 1 to 0 (`in` false) or from 0 to 1.
+void ramp(float* buf, int frames, bool in) {
+    for (int i = 0; i < frames; ++i) {
+        const float g = float(i + 1) / float(frames + 1);
+        const float k = in ? g : 1.0f - g;
+        for (int ch = 0; ch < AudioDevice::kChannels; ++ch) buf[size_t(i) * AudioDevice::kChannels + ch] *= k;
+    }
+}
 
 } // namespace
 
@@ -59,6 +70,9 @@ bool AudioDevice::open(std::string* err) {
 void AudioDevice::close() {
     if (device_) SDL_CloseAudioDevice(device_);
     device_ = 0;
+    recent_.clear();
+    taken_.clear();
+    holding_ = false;
     if (init_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     init_ = false;
 }
@@ -69,7 +83,7 @@ int AudioDevice::queued_frames() const {
 }
 
 void AudioDevice::feed(const std::function<void(float*, int)>& render) {
-    if (!device_ || !render) return;
+    if (!device_ || !render || holding_) return;
     // A device that went away stops pulling; stop filling rather than grow the queue.
     if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) return;
     const int missing = target_ - queued_frames();
@@ -77,6 +91,35 @@ void AudioDevice::feed(const std::function<void(float*, int)>& render) {
     buf_.assign(size_t(missing) * kChannels, 0.0f);
     render(buf_.data(), missing);
     SDL_QueueAudio(device_, buf_.data(), Uint32(buf_.size() * sizeof(float)));
+    recent_.insert(recent_.end(), buf_.begin(), buf_.end());
+    const size_t keep = size_t(target_) * 2 * kChannels;
+    if (recent_.size() > keep) recent_.erase(recent_.begin(), recent_.end() - std::ptrdiff_t(keep));
+}
+
+void AudioDevice::hold() {
+    if (!device_ || holding_) return;
+    holding_ = true;
+    // Nothing may be pulled between measuring the queue and emptying it.
+    SDL_LockAudioDevice(device_);
+    const size_t unheard = std::min(recent_.size(), size_t(queued_frames()) * kChannels);
+    SDL_ClearQueuedAudio(device_);
+    SDL_UnlockAudioDevice(device_);
+    taken_.assign(recent_.end() - std::ptrdiff_t(unheard), recent_.end());
+    recent_.clear();
+    const int frames = int(taken_.size() / kChannels), n = std::min(frames, kRampFrames);
+    std::vector<float> out(taken_.begin(), taken_.begin() + std::ptrdiff_t(size_t(n) * kChannels));
+    ramp(out.data(), n, false);
+    if (!out.empty()) SDL_QueueAudio(device_, out.data(), Uint32(out.size() * sizeof(float)));
+}
+
+void AudioDevice::resume() {
+    if (!device_ || !holding_) return;
+    holding_ = false;
+    const int frames = int(taken_.size() / kChannels);
+    ramp(taken_.data(), std::min(frames, kRampFrames), true);
+    if (!taken_.empty()) SDL_QueueAudio(device_, taken_.data(), Uint32(taken_.size() * sizeof(float)));
+    recent_ = std::move(taken_);
+    taken_.clear();
 }
 
 } // namespace bw::platform

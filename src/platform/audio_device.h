@@ -33,11 +33,22 @@ public:
     // Sample frames waiting in the queue now.
     int queued_frames() const;
 
+    // The game paused: what is queued but not yet heard is taken back and fades out over a few
+    // milliseconds instead of stopping dead (which clicks). `resume` fades it back in where it
+    // left off, before anything new. Both do nothing when already in that state.
+    void hold();
+    void resume();
+    bool held() const { return holding_; }
+    static constexpr int kRampFrames = 480;  // 10 ms
+
 private:
     uint32_t device_ = 0;
     bool init_ = false;
     int target_ = 2400;
     std::vector<float> buf_;
+    std::vector<float> recent_;  // the last samples queued, interleaved; the unheard ones are its tail
+    std::vector<float> taken_;   // what hold took back
+    bool holding_ = false;
 };
 
 } // namespace bw::platform

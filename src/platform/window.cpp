@@ -234,7 +234,10 @@ void Window::poll(std::vector<InputEvent>& out, bool& quit) {
             break;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_all(out);
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                release_all(out);
+                focus_lost_ = true;
+            }
             // Pointer events queued before a resize still use the old size.
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) { win_w_ = ev.window.data1; win_h_ = ev.window.data2; }
             break;
@@ -246,6 +249,7 @@ void Window::poll(std::vector<InputEvent>& out, bool& quit) {
                 if (ev.key.repeat || held_code_[sc] >= 0) break;
                 int code = game_key_code(ev.key.keysym.sym);
                 if (code < 0) code = code_from_scancode(ev.key.keysym.scancode);
+                if (code == 13 && (ev.key.keysym.mod & KMOD_ALT)) code = 122;  // Alt+Enter: F11
                 if (code < 0 || code >= kKeyCount) break;
                 // Both Shift keys are one game key: it goes down with the first of them.
                 const bool already = std::find(std::begin(held_code_), std::end(held_code_), code) != std::end(held_code_);

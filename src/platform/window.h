@@ -40,7 +40,10 @@ public:
 
     // Appends this poll's events (key codes are the game's, see runtime/input.h); sets
     // `quit` when the window is closed. Key repeats are dropped: held state is the runtime's.
+    // Alt+Enter comes as F11 (the game's other fullscreen key), so no Enter reaches a menu.
     void poll(std::vector<InputEvent>& out, bool& quit);
+    // True once after the window lost the keyboard focus (the game pauses).
+    bool take_focus_lost() { const bool f = focus_lost_; focus_lost_ = false; return f; }
 
     // Shows one frame through a single streaming texture.
     void present(const gfx::Image& frame);
@@ -97,6 +100,7 @@ private:
     int early_presents_ = 0;      // presents in a row that came back well before the frame was due
     int asked_w_ = 0, asked_h_ = 0;  // the size last applied by follow_size
     bool asked_fullscreen_ = false;
+    bool focus_lost_ = false;
 };
 
 // SDL keycode -> game key code, -1 for keys the game has no code for.

@@ -41,7 +41,7 @@ template <class T> T* as(Instance* i) {
 namespace vk {
 inline constexpr int backspace = 8, enter = 13, shift = 16, control = 17, alt = 18, escape = 27, space = 32;
 inline constexpr int left = 37, up = 38, right = 39, down = 40;
-inline constexpr int f1 = 112, f2 = 113, f4 = 115, grave = 192;
+inline constexpr int f1 = 112, f2 = 113, f4 = 115, f11 = 122, f12 = 123, grave = 192;
 }  // namespace vk
 
 }  // namespace bw

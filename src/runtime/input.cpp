@@ -1,5 +1,8 @@
 #include "runtime/input.h"
 
+#include <cstddef>
+#include <utility>
+
 namespace bw {
 
 namespace {
@@ -12,6 +15,25 @@ void release(ButtonState& b) {
     b.down = false;
 }
 void clear_edges(ButtonState& b) { b.pressed = b.released = false; }
+
+// The left stick holds the d-pad's buttons past a dead zone; it lets go a little nearer the
+// middle, so a stick resting at the edge does not flicker.
+constexpr double kStickOn = 0.5, kStickOff = 0.35;
+
+void stick(InputState::Pad& p, int axis, double v) {
+    const int neg = axis == 0 ? 13 : 11, pos = axis == 0 ? 14 : 12;  // d-pad left/right, up/down
+    for (const auto& [button, sign] : {std::pair{neg, -1.0}, std::pair{pos, 1.0}}) {
+        const int bit = 1 << button;
+        const double along = v * sign;
+        if (!(p.stick_held & bit) && along >= kStickOn) {
+            p.stick_held |= bit;
+            press(p.button[std::size_t(button)]);
+        } else if ((p.stick_held & bit) && along < kStickOff) {
+            p.stick_held &= ~bit;
+            release(p.button[std::size_t(button)]);
+        }
+    }
+}
 }  // namespace
 
 void InputState::begin_frame() {
@@ -51,7 +73,11 @@ void InputState::apply(const InputEvent& e) {
         }
         break;
     case InputKind::PadAxis:
-        if (e.device >= 0 && e.device < kPads && e.code >= 0 && e.code < kPadAxes) pad[e.device].axis[e.code] = e.x;
+        if (e.device >= 0 && e.device < kPads && e.code >= 0 && e.code < kPadAxes) {
+            Pad& p = pad[e.device];
+            p.axis[e.code] = e.x;
+            if (e.code <= 1) stick(p, e.code, e.x);
+        }
         break;
     case InputKind::PadConnected:
         if (e.device >= 0 && e.device < kPads) pad[e.device].connected = true;

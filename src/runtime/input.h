@@ -45,6 +45,7 @@ struct InputState {
         bool connected = false;
         std::array<ButtonState, kPadButtons> button{};
         std::array<double, kPadAxes> axis{};
+        int stick_held = 0;  // d-pad buttons (bit = button code) the left stick holds down
     };
     std::array<Pad, kPads> pad{};
     // The device a button last went down on: hints name the keyboard's keys or the pad's buttons.

@@ -419,9 +419,18 @@ void Runtime::draw_phase(bool raster) {
 void Runtime::run_frame(const std::vector<InputEvent>& events) {
     if (ended_) return;
     if (!started_) start();
+    auto t0 = clock::now();
+    if (pause_) {
+        // Not a frame of the game: the count stands still and virtual keys wait for the next one.
+        input_.begin_frame();
+        for (const InputEvent& e : events) input_.apply(e);
+        pause_->modal_frame();
+        last_cost_ = {ms_since(t0), 0};
+        if (pending_ != Pending::None) apply_pending();
+        return;
+    }
     ++frame_;
     frame_room_ = room_;
-    auto t0 = clock::now();
     input_.begin_frame();
     for (const InputEvent& e : virtual_) input_.apply(e);
     virtual_.clear();
@@ -432,10 +441,12 @@ void Runtime::run_frame(const std::vector<InputEvent>& events) {
         return;
     }
     draw_enabled_ = true;
+    want_picture_ = false;
     step_phase();
     last_cost_.step_ms = ms_since(t0);
     auto t1 = clock::now();
-    last_cost_.rasterised = draw_enabled_ && rasterise_;
+    // A panel opened in this frame freezes its picture.
+    last_cost_.rasterised = draw_enabled_ && (rasterise_ || want_picture_ || modal_ || pause_);
     draw_phase(last_cost_.rasterised);
     last_cost_.draw_ms = ms_since(t1);
     auto t2 = clock::now();

@@ -155,6 +155,14 @@ public:
     // The modal overlay, or null; it takes effect from the next frame.
     void set_modal(Modal* m) { modal_ = m; }
     Modal* modal() const { return modal_; }
+    // The pause: while one is set, run_frame reads input and runs only it, and the game's frame
+    // count stands still; set from a handler, it takes effect from the next call. A restart or end
+    // asked for by it happens at the end of its call.
+    void set_pause(Modal* m) { pause_ = m; }
+    Modal* pause() const { return pause_; }
+    // The frame now running is rasterised even where the backend would skip it: a panel is about
+    // to freeze its picture.
+    void want_picture() { want_picture_ = true; }
 
     // Input.
     const InputState& input() const { return input_; }
@@ -218,6 +226,8 @@ private:
     std::unordered_map<int, Instance*> by_id_;
     std::unordered_map<int, std::vector<std::unique_ptr<Instance>>> kept_;
     Modal* modal_ = nullptr;
+    Modal* pause_ = nullptr;
+    bool want_picture_ = false;
     std::vector<RoomDef> rooms_;
     std::unordered_map<int, bool> persistent_;
     int room_ = kNone;

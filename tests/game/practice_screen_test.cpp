@@ -111,3 +111,24 @@ TEST_F(PracticeScreenTest, ResultPanelTextsStayInsideItsFrame) {
 }
 
 }  // namespace
+
+// A confirm still held from the fight does not retry at once: the panel takes input only once it
+// has been seen for half a second.
+TEST_F(PracticeScreenTest, ResultPanelWaitsBeforeItTakesInput) {
+    Practice_SetActive(true);
+    practice_run* r = Practice_Run();
+    ASSERT_NE(r, nullptr);
+    *r = practice_run{};
+    r->entry = 3;
+    r->show_result = 1;
+    open_practice();
+    practice_menu* m = bw::instance_first<practice_menu>();
+    ASSERT_NE(m, nullptr);
+    m->option = 1;  // "another": back to the list
+    press(bw::vk::enter);
+    EXPECT_EQ(m->screen, 1) << "the panel answered before it was seen";
+    frames(PRACTICE_RESULT_DELAY);
+    press(bw::vk::enter);
+    EXPECT_EQ(m->screen, 0);
+    Practice_SetActive(false);
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fight_globals.h"
 #include "core/game_settings.h"
 #include "core/save_file.h"
 #include "core/input_map.h"
@@ -392,4 +393,41 @@ TEST_F(SettingsGame, EveryTextStaysInsideItsColumnInEveryLanguage) {
         press('Q');
         check(m, "restored");
     }
+}
+
+// Opened under a resting pointer the screen stays on its first row (Right changes the language,
+// not the window) until the mouse moves; then the row under it is chosen.
+TEST_F(SettingsGame, OpensOnTheFirstRowUntilTheMouseMoves) {
+    const double y = SETTINGS_MAIN_TOP + SETTINGS_MAIN_PITCH * SETTINGS_ROW_SCALE + 8;
+    frame({{InputKind::MouseMove, 0, 0, 200, y}});
+    settings_menu* m = open();
+    frames(3);
+    EXPECT_EQ(m->_choice, 0);
+    frame({{InputKind::MouseMove, 0, 0, 201, y}});
+    EXPECT_EQ(m->_choice, SETTINGS_ROW_SCALE);
+}
+
+// While a key is awaited the controller's hot keys stand aside: F2, F4 and Backspace are refused
+// with the page's message and do nothing else (no restart, no fullscreen, no touch overlay).
+TEST_F(SettingsGame, AwaitingAKeyTheHotKeysAreOnlyCandidates) {
+    settings_menu* m = open();
+    m->_choice = SETTINGS_ROW_CONTROLS;
+    press('Z');
+    for (int key : {bw::vk::f2, bw::vk::f4, bw::vk::backspace}) {
+        press('Z');  // confirm's keyboard cell: waiting
+        frames(3);
+        ASSERT_GT(m->_waiting, 0);
+        const double restarts = f2;
+        press(key);
+        ASSERT_EQ(bw::instance_first<settings_menu>(), m) << key << " left the screen";
+        EXPECT_EQ(m->_waiting, 0) << key;
+        EXPECT_EQ(m->_notice_bad, 1) << key;
+        EXPECT_EQ(f2, restarts) << key;
+        EXPECT_FALSE(bw::rt().fullscreen) << key;
+        EXPECT_EQ(bw::instance_number<Mobilekey>(), 0) << key;
+        EXPECT_EQ(Settings().keys[INPUT_CONFIRM], (std::vector<int>{bw::vk::enter, 'Z'})) << key;
+    }
+    // Out of the wait they are hot keys again.
+    press(bw::vk::backspace);
+    EXPECT_EQ(bw::instance_number<Mobilekey>(), 1);
 }

@@ -426,7 +426,7 @@ std::vector<Case> layout_cases(std::set<std::string>& covered) {
         {"ui.save.save", &kSaveButton},     {"ui.save.return", &kSaveReturn}, {"ui.save.saved", &kSaveSaved},
         {"ui.box.inventory", &kBoxInventory}, {"ui.box.box", &kBoxBox},       {"ui.box.finish", &kBoxFinish},
         {"menu.continue", &kContinue},      {"menu.settings", &kSettings},    {"caption.touch.on", &kCaption},
-        {"caption.touch.off", &kCaption},  {"caption.save.failed", &kCaption},
+        {"caption.touch.off", &kCaption}, {"caption.screenshot", &kCaption}, {"caption.screenshot.failed", &kCaption},  {"caption.save.failed", &kCaption},
         {"caption.save.damaged", &kCaption},  {"phone.belna.name", &kOverworldList},
         {"ui.save.name.empty", &kSaveName}, {"menu.reset", &kReset},       {"menu.instruction", &kInstruction},
         {"menu.begin", &kBegin},            {"menu.first.settings", &kFirstSettings},
@@ -471,6 +471,7 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
                                    k.rfind("menu.confirm.", 0) == 0 ||  // StartMenuTest.ConfirmTitlesClearTheName
                                    k.rfind("ui.menu.stat.", 0) == 0 ||  // MenuTest.StatisticsStayInsideTheirFrame
                                    k.rfind("practice.", 0) == 0 ||      // PracticeScreenTest
+                                   k.rfind("pause.", 0) == 0 ||         // PauseTest.PanelTextsFitTheFrame
                                    k.rfind("settings.", 0) == 0 ||  // SettingsGame.EveryTextStaysInsideItsColumn...
                                    k.rfind("msg.", 0) == 0 ||           // KeyHints.MessageBoxAndGameOverHintsFit
                                    k == "battle.gameover.hint" ||       // there too

@@ -76,6 +76,11 @@ TEST_F(WorldTest, F4TogglesFullscreenOnlyWithoutModifiers) {
     frame({{bw::InputKind::KeyUp, bw::vk::alt}});
     press(bw::vk::f4);
     EXPECT_FALSE(bw::rt().fullscreen);
+    // F11 (and Alt+Enter, which the window hands in as F11) toggles it the same way.
+    press(bw::vk::f11);
+    EXPECT_TRUE(bw::rt().fullscreen);
+    press(bw::vk::f11);
+    EXPECT_FALSE(bw::rt().fullscreen);
 }
 
 TEST_F(WorldTest, BackspaceAlternatesTheTouchOverlay) {

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
+
+#include <SDL.h>
 
 #include "platform/window.h"
 
@@ -28,4 +31,46 @@ TEST(Window, FollowsTheAskedSizeAndKeepsItAcrossFullscreen) {
 
     w.follow_size(640, 480, false);  // the border off again
     EXPECT_EQ(size(), std::make_pair(640, 480));
+}
+
+// Events as SDL delivers them: losing the focus is told once (the game pauses on it, and the keys
+// held go up), and Alt+Enter arrives as F11 so that no menu sees an Enter.
+TEST(Window, TellsFocusLossOnceAndTurnsAltEnterIntoF11) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    bw::platform::Window w;
+    ASSERT_TRUE(w.open(640, 480, "test"));
+    std::vector<bw::InputEvent> ev;
+    bool quit = false;
+    auto key = [](Uint32 type, SDL_Keycode sym, SDL_Scancode sc, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0);
+    SDL_Event f{};
+    f.type = SDL_WINDOWEVENT;
+    f.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&f);
+    w.poll(ev, quit);
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[1].kind, bw::InputKind::KeyUp);  // the held arrow is let go
+    EXPECT_EQ(ev[1].code, 39);
+    EXPECT_TRUE(w.take_focus_lost());
+    EXPECT_FALSE(w.take_focus_lost());
+
+    ev.clear();
+    key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0);
+    w.poll(ev, quit);
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].kind, bw::InputKind::KeyDown);
+    EXPECT_EQ(ev[0].code, 122);
+    EXPECT_EQ(ev[1].kind, bw::InputKind::KeyUp);
+    EXPECT_EQ(ev[1].code, 122);
+    EXPECT_EQ(ev[2].code, 13);  // Enter alone stays Enter
+    EXPECT_FALSE(w.take_focus_lost());
 }
