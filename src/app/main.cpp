@@ -310,15 +310,21 @@ int main(int argc, char** argv) {
     bw::platform::AudioDevice audio;
     if (!o.headless) {
         std::string err;
-        const int scale = std::max(1, Settings().scale);
-        if (!window.open(640 * scale, 480 * scale, "Bramblewick", &err)) {
+        const bool border = Settings().border;
+        if (!window.open(border ? 960 : 640, border ? 540 : 480, "Bramblewick", &err)) {
             std::fprintf(stderr, "bramblewick: %s\n", err.c_str());
             return 1;
         }
         if (!audio.open(&err)) std::fprintf(stderr, "bramblewick: no sound (%s)\n", err.c_str());
         int dw = 0, dh = 0;
-        window.display_size(dw, dh);
+        window.usable_size(dw, dh);
         Settings_SetDisplaySize(dw, dh);
+        // A first start opens as large as whole pixels allow; a stored size is kept unless the
+        // display is too small for it.
+        if (Settings_ScaleUnset()) Settings().scale = Settings_MaxScale(dw, dh, border);
+        if (const int scale = Settings_WindowScale(); scale > 1)
+            window.set_window_size((border ? 960 : 640) * scale, (border ? 540 : 480) * scale);
+        window.set_scaling(Settings().scaling);
     }
 
     bw::Runtime& rt = bw::rt();
@@ -393,6 +399,7 @@ int main(int argc, char** argv) {
         rt.fullscreen_changed = false;
         const int scale = std::max(1, rt.window_scale);
         window.follow_size(rt.window_w * scale, rt.window_h * scale, rt.fullscreen);
+        window.set_scaling(Settings().scaling);
         window.present(rt.present_image());
         window.wait_frame(Settings_FrameRate());
         loop.presented(std::chrono::steady_clock::now());

@@ -25,6 +25,7 @@ constexpr std::array<const char*, SETTINGS_INPUTS> kInputKey = {"up", "down", "l
                                                                 "confirm", "cancel", "menu"};
 
 int display_w = 0, display_h = 0;
+bool scale_unset = true;
 
 void notice(const std::string& text) {
     std::fprintf(stderr, "bramblewick: %s\n", text.c_str());
@@ -83,6 +84,7 @@ std::string Settings_Format(const GameSettings& s) {
     o << "sound = " << s.sound << "\n";
     o << "fullscreen = " << (s.fullscreen ? 1 : 0) << "\n";
     o << "scale = " << s.scale << "\n";
+    o << "scaling = " << s.scaling << "\n";
     o << "border = " << (s.border ? 1 : 0) << "\n";
     o << "bone_marks = " << (s.bone_marks ? 1 : 0) << "\n";
     o << "speed = " << s.speed << "\n";
@@ -131,6 +133,9 @@ bool Settings_Parse(const std::string& text, GameSettings& out, std::string& why
         } else if (key == "scale") {
             if (!whole(val, 1, 16, v)) return fail("scale must be 1..16");
             s.scale = v;
+        } else if (key == "scaling") {
+            if (!whole(val, 0, 2, v)) return fail("scaling must be 0, 1 or 2");
+            s.scaling = v;
         } else if (key == "speed") {
             if (!whole(val, 0, 100, v) || (v != 100 && v != 80 && v != 60)) return fail("speed must be 100, 80 or 60");
             s.speed = v;
@@ -171,6 +176,7 @@ bool Settings_Parse(const std::string& text, GameSettings& out, std::string& why
 
 bool Settings_Load() {
     Settings() = GameSettings{};
+    scale_unset = true;
     // The work folder's file only: settings are the player's, never shipped beside the game.
     const std::string path = bw::resolve_write(SETTINGS_FILE);
     std::error_code ec;
@@ -186,6 +192,7 @@ bool Settings_Load() {
         notice(std::string(SETTINGS_FILE) + " " + why + "; using the default settings" + (regular && !ec ? kept : ""));
         return false;
     }
+    scale_unset = text.find("scale =") == std::string::npos && text.find("scale=") == std::string::npos;
     if (Settings_Parse(text, Settings(), why)) return true;
     // Keep the damaged file for whoever wants to look at it; the next save starts clean.
     std::filesystem::rename(path, path + ".damaged", ec);
@@ -244,7 +251,7 @@ void Settings_ApplyWindow() {
         r.fullscreen = Settings().fullscreen;
         r.fullscreen_changed = true;
     }
-    r.window_scale = std::max(1, Settings().scale);
+    r.window_scale = Settings_WindowScale();
     // The border service exists only once the controller made it; it sets the layout's size.
     if (Border_IsEnabled() != (Settings().border ? 1 : 0)) Border_SetEnabled(Settings().border ? 1 : 0);
 }
@@ -266,6 +273,14 @@ int Settings_MaxScale(int dw, int dh, bool border) {
     const int w = border ? 960 : 640, h = border ? 540 : 480;
     return std::max(1, std::min(dw / w, dh / h));
 }
+
+int Settings_WindowScale() {
+    int dw = 0, dh = 0;
+    Settings_DisplaySize(dw, dh);
+    return std::clamp(Settings().scale, 1, Settings_MaxScale(dw, dh, Settings().border));
+}
+
+bool Settings_ScaleUnset() { return scale_unset; }
 
 void Settings_SetDisplaySize(int w, int h) {
     display_w = w;

@@ -9,12 +9,16 @@
 
 inline constexpr const char* SETTINGS_FILE = "game_settings.txt";
 inline constexpr int SETTINGS_INPUTS = 7;  // INPUT_UP .. INPUT_MENU
+// Sharp: whole multiples only, letterboxed; Fill: the largest fit, nearest; Smooth: the largest
+// fit, filtered.
+inline constexpr int SETTINGS_SCALING_SHARP = 0, SETTINGS_SCALING_FILL = 1, SETTINGS_SCALING_SMOOTH = 2;
 
 struct GameSettings {
     std::string language;            // locale folder name; "" = the first one listed
     int music = 100, sound = 100;    // percent, 0..100 in steps of 10
     bool fullscreen = false;
     int scale = 1;                   // window size as a whole multiple of the layout
+    int scaling = SETTINGS_SCALING_SHARP;  // how the picture fills the window (SETTINGS_SCALING_*)
     bool border = false;             // the window shows the border picture around the game
     bool bone_marks = false;
     int speed = 100;                 // percent of 60 frames a second: 100, 80 or 60
@@ -62,6 +66,11 @@ double Settings_FrameRate();
 // Window sizes: the layout (640 x 480, or 960 x 540 with the border) times Settings().scale.
 // The largest whole scale whose window fits a display of dw x dh (at least 1).
 int Settings_MaxScale(int dw, int dh, bool border);
+// The window's scale: the one asked for, but never larger than the display the window is on.
+int Settings_WindowScale();
+// True when the settings file said nothing of the window's size (a first start): the window
+// then opens at the largest whole scale that fits.
+bool Settings_ScaleUnset();
 // The display size the backend reported (1920 x 1080 when none did, as headless).
 void Settings_SetDisplaySize(int w, int h);
 void Settings_DisplaySize(int& w, int& h);

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cmath>
 #include <thread>
@@ -109,7 +110,8 @@ bool Window::open(int w, int h, const char* title, std::string* err) {
         return fail("cannot open a window");
     }
 
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(window_, kGameW / 2, kGameH / 2);
     SDL_GetWindowSize(window_, &win_w_, &win_h_);
@@ -119,6 +121,7 @@ bool Window::open(int w, int h, const char* title, std::string* err) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail("cannot create a renderer");
+    if (SDL_GetRendererOutputSize(renderer_, &out_w_, &out_h_) != 0) { out_w_ = win_w_; out_h_ = win_h_; }
     SDL_StopTextInput();  // no IME pop-ups; the game reads keys, not text
 
     if (w == kBorderW && h == kBorderH) { frame_w_ = kBorderW; frame_h_ = kBorderH; }
@@ -147,15 +150,19 @@ void Window::close() {
 }
 
 Window::Rect Window::frame_rect(double out_w, double out_h) const {
-    const double sf = std::min(out_w / frame_w_, out_h / frame_h_);
+    double sf = std::min(out_w / frame_w_, out_h / frame_h_);
+    // Whole multiples keep every art pixel the same size; below 1x there is no whole one.
+    if (scaling_ == 0 && sf >= 1) sf = std::floor(sf);
     const double w = frame_w_ * sf, h = frame_h_ * sf;
     return {(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
 void Window::to_interface(double wx, double wy, double& ix, double& iy) const {
-    const Rect r = frame_rect(win_w_, win_h_);
-    const double fx = r.w > 0 ? (wx - r.x) * frame_w_ / r.w : 0;
-    const double fy = r.h > 0 ? (wy - r.y) * frame_h_ / r.h : 0;
+    // Events come in window points, the frame is laid out in the renderer's pixels.
+    const double kx = win_w_ > 0 ? double(out_w_) / win_w_ : 1, ky = win_h_ > 0 ? double(out_h_) / win_h_ : 1;
+    const Rect r = frame_rect(out_w_, out_h_);
+    const double fx = r.w > 0 ? (wx * kx - r.x) * frame_w_ / r.w : 0;
+    const double fy = r.h > 0 ? (wy * ky - r.y) * frame_h_ / r.h : 0;
     frame_to_interface(fx, fy, frame_w_, frame_h_, ix, iy);
 }
 
@@ -342,7 +349,7 @@ void Window::present(const gfx::Image& frame) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, frame.w, frame.h);
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(texture_, scaling_ == 2 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         tex_w_ = frame.w;
         tex_h_ = frame.h;
     }
@@ -351,6 +358,8 @@ void Window::present(const gfx::Image& frame) {
     SDL_UpdateTexture(texture_, nullptr, frame.px.data(), frame.w * 4);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    out_w_ = ow;
+    out_h_ = oh;
     const Rect r = frame_rect(ow, oh);
     const SDL_FRect dst{float(r.x), float(r.y), float(r.w), float(r.h)};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -401,6 +410,26 @@ void Window::display_size(int& w, int& h) const {
     const int d = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(d, &mode) == 0) { w = mode.w; h = mode.h; }
+}
+
+void Window::set_scaling(int mode) {
+    mode = std::clamp(mode, 0, 2);
+    if (mode == scaling_) return;
+    scaling_ = mode;
+    if (texture_) SDL_SetTextureScaleMode(texture_, mode == 2 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void Window::usable_size(int& w, int& h) const {
+    display_size(w, h);
+    if (!video_init_) return;
+    const int d = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(d, &r) == 0 && r.w > 0 && r.h > 0) { w = r.w; h = r.h; }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Not every system tells the frame's size before a window exists: a title bar's worth is kept.
+    if (!window_ || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top == 0) top = 32;
+    w -= left + right;
+    h -= top + bottom;
 }
 
 void Window::set_title(const char* title) {

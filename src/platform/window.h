@@ -59,6 +59,12 @@ public:
     // The size of the display the window is on (what fullscreen covers).
     void display_size(int& w, int& h) const;
     void set_title(const char* title);
+    // How frames fill the window: 0 whole multiples only (letterboxed), 1 the largest fit with
+    // nearest sampling, 2 the largest fit filtered. On a high-DPI display the multiples are of
+    // the display's own pixels.
+    void set_scaling(int mode);
+    // The part of the display a window may take (without task bars), less room for its title bar.
+    void usable_size(int& w, int& h) const;
     // The picture the desktop shows for the window (taskbar, switcher, title bar).
     void set_icon(const gfx::Image& icon);
 
@@ -101,6 +107,8 @@ private:
     int asked_w_ = 0, asked_h_ = 0;  // the size last applied by follow_size
     bool asked_fullscreen_ = false;
     bool focus_lost_ = false;
+    int scaling_ = 0;
+    int out_w_ = 640, out_h_ = 480;  // the renderer's size in pixels as of the last frame
 };
 
 // SDL keycode -> game key code, -1 for keys the game has no code for.

@@ -431,3 +431,18 @@ TEST_F(SettingsGame, AwaitingAKeyTheHotKeysAreOnlyCandidates) {
     press(bw::vk::backspace);
     EXPECT_EQ(bw::instance_number<Mobilekey>(), 1);
 }
+
+// The window never opens larger than the display it is on, a stored scale of 16 included.
+TEST(SettingsWindow, AStoredScaleNeverMakesTheWindowLargerThanTheDisplay) {
+    struct Case { int dw, dh; bool border; int want; };
+    for (const Case c : {Case{1366, 728, false, 1}, Case{2560, 1400, false, 2}, Case{3840, 2120, false, 4},
+                         Case{1920, 1040, true, 1}, Case{3840, 2120, true, 3}}) {
+        Settings() = GameSettings{};
+        Settings().scale = 16;
+        Settings().border = c.border;
+        Settings_SetDisplaySize(c.dw, c.dh);
+        EXPECT_EQ(Settings_WindowScale(), c.want) << c.dw << "x" << c.dh << (c.border ? " with the border" : "");
+    }
+    Settings() = GameSettings{};
+    Settings_SetDisplaySize(0, 0);
+}

@@ -74,3 +74,25 @@ TEST(Window, TellsFocusLossOnceAndTurnsAltEnterIntoF11) {
     EXPECT_EQ(ev[2].code, 13);  // Enter alone stays Enter
     EXPECT_FALSE(w.take_focus_lost());
 }
+
+// Sharp scaling keeps whole multiples: in a 1000 x 800 window the 640 x 480 frame stays at 1x,
+// centred, and the pointer maps through that; Fill stretches it to the largest fit.
+TEST(Window, SharpScalingLetterboxesAtWholeMultiples) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    bw::platform::Window w;
+    ASSERT_TRUE(w.open(1000, 800, "test"));
+    bw::gfx::Image frame(640, 480, 0xFF000000u);
+    w.set_scaling(0);
+    w.present(frame);
+    double ix = 0, iy = 0;
+    w.to_interface(180, 160, ix, iy);
+    EXPECT_NEAR(ix, 0, 0.01);
+    EXPECT_NEAR(iy, 0, 0.01);
+    w.set_scaling(1);
+    w.present(frame);
+    w.to_interface(500, 400, ix, iy);  // the middle stays the middle
+    EXPECT_NEAR(ix, 320, 0.01);
+    w.to_interface(0, 25, ix, iy);     // 1000 / 640 fills the width; bars above and below
+    EXPECT_NEAR(ix, 0, 0.01);
+    EXPECT_NEAR(iy, 0, 0.01);
+}
