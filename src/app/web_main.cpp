@@ -24,6 +24,7 @@
 #include "app/frame_loop.h"
 #include "core/game_settings.h"
 #include "core/mobilekey.h"
+#include "core/pause.h"
 #include "core/replay.h"
 #include "core/save_file.h"
 #include "core/world.h"
@@ -129,6 +130,7 @@ struct Game {
     bool caught_up = false;  // the last refresh ran two frames
     bool fullscreen = false;
     int escape_frames = 0;
+    bool tab_hidden = false;  // set by the page, read before the next frame
     // What the page's refreshes did, for Module.pacing: refreshes, frames run, refreshes that
     // showed no new frame while one was owed, refreshes that ran two.
     long long refreshes = 0, ran_frames = 0, held = 0, doubled = 0;
@@ -286,6 +288,11 @@ int fail(const std::string& why) {
 
 } // namespace
 
+// The page calls this when its tab is hidden; the next frame opens the pause.
+extern "C" EMSCRIPTEN_KEEPALIVE void bw_tab_hidden() {
+    if (g_game) g_game->tab_hidden = true;
+}
+
 int main() {
     static Game game;
     g_game = &game;
@@ -329,7 +336,14 @@ int main() {
     for (long long n : game.opt.screenshots) setup.screenshots.emplace(n, "");
     setup.stats = game.opt.stats;
     game.loop = std::make_unique<app::FrameLoop>(std::move(setup));
-    game.loop->poll = [](std::vector<bw::InputEvent>& events) { g_game->input.poll(events); };
+    game.loop->poll = [](std::vector<bw::InputEvent>& events) {
+        g_game->input.poll(events);
+        // A tab hidden since the last frame comes back to the pause panel, as a window that lost focus.
+        if (g_game->tab_hidden) {
+            g_game->tab_hidden = false;
+            Game_RequestPause();
+        }
+    };
     game.loop->after_frame = tell_page;
     game.loop->sound = silent_frame;
     game.loop->screenshot = [](long long frame, const std::string&, std::string&) {

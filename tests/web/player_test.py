@@ -220,6 +220,18 @@ def page(browser):
     time.sleep(1)
     check('the page froze after holding Escape', browser.eval('Module.frame') > f0 + 20)
 
+    # A tab hidden during the fight comes back to the pause panel: no frame of the game runs under it.
+    start(browser, '?console=Encounter_Start%200')
+    later(browser, 60)
+    browser.eval("Object.defineProperty(document, 'hidden', {get: () => true, configurable: true});"
+                 "document.dispatchEvent(new Event('visibilitychange')); delete document.hidden;"
+                 "document.dispatchEvent(new Event('visibilitychange'))")
+    time.sleep(0.5)
+    f0 = browser.eval('Module.frame')
+    time.sleep(1)
+    check('a hidden tab did not pause the fight:', browser.eval('Module.frame') <= f0 + 1,
+          f'{f0} -> {browser.eval("Module.frame")}')
+
     # The browser's shortcuts keep their default action; the game's keys do not scroll or type.
     browser.eval("window.seen = []; addEventListener('keydown', e => seen.push(e.defaultPrevented))")
     cases = [('r', ('Control',), False), ('f', ('Control',), False), ('=', ('Control',), False),
