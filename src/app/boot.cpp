@@ -56,12 +56,7 @@ void load_sprites(const std::filesystem::path& dir) {
 
 // Shapes that are only shapes.
 void add_generated_sprites() {
-    bw::gfx::Sprite px;
-    px.name = "spr_pixel";
-    px.width = px.height = 1;
-    px.frames.emplace_back(1, 1, 0xFFFFFFFFu);
-    px.compute_bbox_from_alpha();
-    bw::Assets::get().add_sprite(std::move(px));
+    bw::Assets::get().add_sprite(bw::gfx::pixel_sprite("spr_pixel"));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ public:
             return false;
         // The frame running now (if any) is drawn in full: it is the one that stays behind the panel.
         r.want_picture();
-        frozen_valid_ = false;
+        frozen_.valid = false;
         page_ = 0;
         choice_ = kResume;
         escape_held_ = 0;
@@ -63,21 +63,16 @@ public:
         bw::Runtime& r = bw::rt();
         if (r.pause() != this) return;
         // The picture is the game's own again, and so is the window frame the border composes.
-        if (frozen_valid_) r.game_image().px = frozen_.px;
+        if (frozen_.valid) r.game_image().px = frozen_.image.px;
         recompose();
         r.set_pause(nullptr);
-        frozen_valid_ = false;
+        frozen_.valid = false;
     }
 
     void modal_frame() override {
         bw::Runtime& r = bw::rt();
         bw::gfx::Image& screen = r.game_image();
-        if (!frozen_valid_) {
-            frozen_ = screen;
-            frozen_valid_ = true;
-        } else {
-            screen.px = frozen_.px;
-        }
+        frozen_.hold(screen);
         // The keys that opened the panel are not its answer.
         if (opened_) step();
         opened_ = true;
@@ -234,8 +229,7 @@ private:
         }
     }
 
-    bw::gfx::Image frozen_;
-    bool frozen_valid_ = false;
+    bw::gfx::FrozenPicture frozen_;
     bool opened_ = false;
     int page_ = 0;
     int choice_ = kResume;

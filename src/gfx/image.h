@@ -31,6 +31,21 @@ inline constexpr uint32_t rgba(uint32_t bgr24, double alpha = 1.0) {
 }
 
 
+// The picture under a panel: its first frame keeps the game's last picture, each later frame
+// starts again from it, so the panel is drawn over a frozen game.
+struct FrozenPicture {
+    Image image;
+    bool valid = false;
+    void hold(Image& screen) {
+        if (!valid) {
+            image = screen;
+            valid = true;
+        } else {
+            screen.px = image.px;
+        }
+    }
+};
+
 // PNG files (libpng). load_png returns false and leaves `out` empty on a missing or broken file.
 bool load_png(const std::string& path, Image& out, std::string* error = nullptr);
 bool save_png(const std::string& path, const Image& img, std::string* error = nullptr);

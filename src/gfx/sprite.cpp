@@ -26,4 +26,13 @@ void Sprite::build_masks() {
     }
 }
 
+Sprite pixel_sprite(const std::string& name) {
+    Sprite px;
+    px.name = name;
+    px.width = px.height = 1;
+    px.frames.emplace_back(1, 1, 0xFFFFFFFFu);
+    px.compute_bbox_from_alpha();
+    return px;
+}
+
 } // namespace bw::gfx

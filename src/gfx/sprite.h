@@ -26,4 +26,7 @@ struct Sprite {
     void build_masks();
 };
 
+// One white pixel, the shape that walls and bars scale to their size.
+Sprite pixel_sprite(const std::string& name);
+
 } // namespace bw::gfx

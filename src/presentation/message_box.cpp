@@ -44,7 +44,7 @@ public:
         for (const std::string& l : lines) Console_OutputLine(l);
         if (bw::rt().modal() != this) {  // whatever a run before a restart left is gone with it
             queue_.clear();
-            frozen_valid_ = opened_ = false;
+            frozen_.valid = opened_ = false;
         }
         queue_.push_back(lines);
         bw::rt().set_modal(this);
@@ -55,12 +55,7 @@ public:
         bw::Runtime& r = bw::rt();
         bw::gfx::Image& screen = r.game_image();
         // The first frame of a box keeps the game's last picture; each frame draws the box over it.
-        if (!frozen_valid_) {
-            frozen_ = screen;
-            frozen_valid_ = true;
-        } else {
-            screen.px = frozen_.px;
-        }
+        frozen_.hold(screen);
         // The touch overlay turns fingers into key presses in its step; it keeps stepping under the
         // box, so its confirm button closes the box as the keys do.
         if (const int t = kMobilekeyType.id(); t != bw::kNone) r.each(t, [](bw::Instance* i) { i->on_step(); });
@@ -70,7 +65,7 @@ public:
             opened_ = false;
             if (queue_.empty()) {
                 r.set_modal(nullptr);
-                frozen_valid_ = false;
+                frozen_.valid = false;
                 return;
             }
         }
@@ -115,8 +110,7 @@ private:
     }
 
     std::deque<std::vector<std::string>> queue_;
-    bw::gfx::Image frozen_;
-    bool frozen_valid_ = false;
+    bw::gfx::FrozenPicture frozen_;
     bool opened_ = false;
 };
 

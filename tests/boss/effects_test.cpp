@@ -18,14 +18,8 @@ protected:
     EffectsTest() : ArenaTest("effects") {}
     void SetUp() override {
         bwtest::load_sprites({"spr_bone", "spr_battle_eye", "spr_battle_shou", "spr_battle_soul_blue"});
-        if (bw::Assets::get().sprite_id("spr_pixel") < 0) {  // the board's walls are scaled pixels
-            bw::gfx::Sprite px;
-            px.name = "spr_pixel";
-            px.width = px.height = 1;
-            px.frames.emplace_back(1, 1, 0xFFFFFFFFu);
-            px.compute_bbox_from_alpha();
-            bw::Assets::get().add_sprite(std::move(px));
-        }
+        if (bw::Assets::get().sprite_id("spr_pixel") < 0)  // the board's walls are scaled pixels
+            bw::Assets::get().add_sprite(bw::gfx::pixel_sprite("spr_pixel"));
         ArenaTest::SetUp();
     }
     void hold(int key, int n) {

@@ -21,14 +21,8 @@
 namespace battle_probe {
 
 inline void load_art(std::initializer_list<const char*> names) {
-    if (bw::Assets::get().sprite_id("spr_pixel") < 0) {  // made by the boot loader, which tests skip
-        bw::gfx::Sprite px;
-        px.name = "spr_pixel";
-        px.width = px.height = 1;
-        px.frames.emplace_back(1, 1, 0xFFFFFFFFu);
-        px.compute_bbox_from_alpha();
-        bw::Assets::get().add_sprite(std::move(px));
-    }
+    if (bw::Assets::get().sprite_id("spr_pixel") < 0)  // made by the boot loader, which tests skip
+        bw::Assets::get().add_sprite(bw::gfx::pixel_sprite("spr_pixel"));
     for (const char* n : names) {
         if (bw::Assets::get().sprite_id(n) >= 0) continue;
         bw::gfx::Sprite s;
