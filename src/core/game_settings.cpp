@@ -87,6 +87,7 @@ std::string Settings_Format(const GameSettings& s) {
     o << "scaling = " << s.scaling << "\n";
     o << "border = " << (s.border ? 1 : 0) << "\n";
     o << "bone_marks = " << (s.bone_marks ? 1 : 0) << "\n";
+    o << "calm_effects = " << (s.calm_effects ? 1 : 0) << "\n";
     o << "speed = " << s.speed << "\n";
     for (int i = 0; i < SETTINGS_INPUTS; ++i) {
         o << "key." << kInputKey[size_t(i)] << " =";
@@ -127,9 +128,9 @@ bool Settings_Parse(const std::string& text, GameSettings& out, std::string& why
         } else if (key == "music" || key == "sound") {
             if (!whole(val, 0, 100, v) || v % 10 != 0) return fail(key + " must be 0..100 in steps of 10");
             (key == "music" ? s.music : s.sound) = v;
-        } else if (key == "fullscreen" || key == "bone_marks" || key == "border") {
+        } else if (key == "fullscreen" || key == "bone_marks" || key == "border" || key == "calm_effects") {
             if (!whole(val, 0, 1, v)) return fail(key + " must be 0 or 1");
-            (key == "fullscreen" ? s.fullscreen : key == "border" ? s.border : s.bone_marks) = v == 1;
+            (key == "fullscreen" ? s.fullscreen : key == "border" ? s.border : key == "calm_effects" ? s.calm_effects : s.bone_marks) = v == 1;
         } else if (key == "scale") {
             if (!whole(val, 1, 16, v)) return fail("scale must be 1..16");
             s.scale = v;

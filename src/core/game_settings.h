@@ -21,6 +21,7 @@ struct GameSettings {
     int scaling = SETTINGS_SCALING_SHARP;  // how the picture fills the window (SETTINGS_SCALING_*)
     bool border = false;             // the window shows the border picture around the game
     bool bone_marks = false;
+    bool calm_effects = false;       // no shake, dims instead of blurs, flashes held under the safe rate
     int speed = 100;                 // percent of 60 frames a second: 100, 80 or 60
     // Per logical input: its keyboard keys, in binding order, and its button on the first pad.
     std::array<std::vector<int>, SETTINGS_INPUTS> keys;

@@ -44,6 +44,7 @@ TEST(SettingsFile, RoundTripsAndRefusesDamagedTextWhole) {
     s.scale = 2;
     s.border = true;
     s.bone_marks = true;
+    s.calm_effects = true;
     s.speed = 60;
     ASSERT_TRUE(Settings_BindKey(s, INPUT_CONFIRM, 'A'));
     ASSERT_TRUE(Settings_BindPad(s, INPUT_MENU, 9));
