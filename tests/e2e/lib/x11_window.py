@@ -10,6 +10,7 @@ import os
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 game, work, wm = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -173,20 +174,21 @@ def smooth(full, window):
 os.makedirs(work, exist_ok=True)
 with open(os.path.join(work, 'game_settings.txt'), 'w') as f:
     f.write('scale = 1\n')
-procs.append(subprocess.Popen([game, '--workdir', work], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+# Straight to the settings screen; a console line two frames later tells that it is there.
+with open(os.path.join(work, 'console.txt'), 'w') as f:
+    f.write('@2 room_goto "room_settings"\n@4 echo "on the settings screen"\n')
+procs.append(subprocess.Popen([game, '--workdir', work, '--console', os.path.join(work, 'console.txt')], env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
+said = []
+threading.Thread(target=lambda: [said.append(line) for line in procs[-1].stdout], daemon=True).start()
 wid = until('the game opened no window', lambda: x('xdotool', 'search', '--name', '^Bramblewick$').split()[:1])[0]
 x('xdotool', 'mousemove', '0', '0')  # the pointer out of the way: the rows follow only the keys
 until('the window never took the keyboard', lambda: subprocess.run(
     ['xdotool', 'windowactivate' if wm == 'openbox' else 'windowfocus', '--sync', wid], env=env).returncode == 0)
 until('the window is not 640x480', lambda: geometry(wid) == '640x480')
 
-# Title, the start menu's second row (Settings), then down five rows to Scaling.
-key('z')
-time.sleep(2)
-key('Down')
-key('z')
-time.sleep(1.5)
-for _ in range(5):
+until('the settings screen was not reached', lambda: 'on the settings screen\n' in said)
+for _ in range(5):  # down to Scaling
     key('Down')
 
 names = ['Sharp', 'Fill', 'Smooth']
@@ -195,12 +197,12 @@ turns = [('F4', 'F11'), ('F11', 'alt+Return'), ('alt+Return', 'F4')]
 for mode in range(3):
     if mode:
         key('Right')
-        until(f'Right on the Scaling row did not choose {names[mode]}: the file says {settings_file()!r}',
+        until(lambda: f'Right on the Scaling row did not choose {names[mode]}: the file says {settings_file()!r}',
               lambda: f'scaling = {mode}\n' in settings_file(), 5)
     # The window's picture once it stands still (the value just changed is drawn anew).
     shots = []
     until('the window\'s picture does not stand still', lambda: shots.append(capture(wid)) or
-          (len(shots) > 1 and shots[-1] is not None and shots[-1] == shots[-2]))
+          (len(shots) > 2 and shots[-1] is not None and shots[-1] == shots[-2] == shots[-3]))
     window = shots[-1]
     if window[:2] != (640, 480):
         fail(f'the window is {window[0]}x{window[1]}')
