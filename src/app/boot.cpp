@@ -65,7 +65,8 @@ bool bramblewick_boot(bw::Runtime& rt, std::string& error) {
     const std::filesystem::path game = bw::game_dir();
     load_sprites(game / "assets" / "sprites");
     add_generated_sprites();
-    for (const std::string& w : bw::audio::load_bank(game / "assets" / "audio", rt.mixer()))
+    // The title plays its sound in the first frame.
+    for (const std::string& w : bw::audio::load_bank(game / "assets" / "audio", rt.mixer(), {"snd_logo"}))
         report(w);
     // A name the code refers to that nothing answers to is a broken build or install: say which.
     std::vector<std::string> missing = bw::unresolved_names();

@@ -394,7 +394,12 @@ int main(int argc, char** argv) {
     }
     for (bool more = true; more && !quit;) {
         more = loop.run_one();
-        if (o.headless) continue;
+        if (o.headless) {
+            // Frames run back to back here, leaving the sound workers no idle time: the sounds
+            // still being made are made once the first picture is out.
+            if (more && loop.tick() == 1) rt.mixer().finish_sounds();
+            continue;
+        }
         // The border and the window scale set the size, F4 and the settings fullscreen.
         rt.fullscreen_changed = false;
         const int scale = std::max(1, rt.window_scale);

@@ -130,6 +130,7 @@ struct Game {
     double cost_ms = 0;      // what the last frame took, step and draw
     bool caught_up = false;  // the last refresh ran two frames
     bool fullscreen = false;
+    int scaling = -1;  // the scaling setting the page was last told
     int escape_frames = 0;
     bool tab_hidden = false;  // set by the page, read before the next frame
     int mixed = 0;            // sample frames the last refresh mixed
@@ -200,6 +201,11 @@ void tell_page(bw::Runtime& rt) {
     // The page tells whether it draws the controls itself, beside or below the picture.
     Mobilekey_SetDrawnElsewhere(EM_ASM_INT({ return Module.bwOverlay($0) ? 1 : 0; }, g.overlay) != 0);
     g.input.set_overlay_shown(g.overlay);
+    // The page lays the picture out at the player's scaling, full screen too.
+    if (Settings().scaling != g.scaling) {
+        g.scaling = Settings().scaling;
+        EM_ASM({ Module.bwSetScaling($0); }, g.scaling);
+    }
     tell_escape();
     g.cost_ms = rt.last_cost().step_ms + rt.last_cost().draw_ms;
     if (g.opt.stats && !g.loop->last_paused()) g.frame_ms.push_back(float(g.cost_ms));

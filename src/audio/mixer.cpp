@@ -30,13 +30,21 @@ void Ramp::start(double target, double ms) {
 
 Mixer::Mixer(int max_voices) : max_voices_(std::max(1, max_voices)) {}
 
-int Mixer::add_sound(Sound s) {
+namespace {
+// Checks a sound's samples; false when it is unusable.
+bool settle(Sound& s) {
     if (s.stream) {
         s.channels = s.stream->channels();
         s.samples.clear();
     }
-    if (s.channels != 1 && s.channels != 2) return -1;
+    if (s.channels != 1 && s.channels != 2) return false;
     if (!s.stream) s.samples.resize(size_t(s.frames() * s.channels));  // drop a dangling half frame
+    return true;
+}
+} // namespace
+
+int Mixer::add_sound(Sound s) {
+    if (!s.maker && !settle(s)) return -1;
     auto named = by_name_.find(s.name);
     if (named != by_name_.end()) {
         int idx = named->second;
@@ -65,19 +73,46 @@ int Mixer::index_of(int id) const {
     return it == by_id_.end() ? -1 : it->second;
 }
 
+const Sound& Mixer::ready(int idx) const {
+    Sound& s = sounds_[size_t(idx)];
+    if (s.maker) {
+        Sound made = s.maker->make();
+        s.maker.reset();
+        s.samples = std::move(made.samples);
+        s.channels = made.channels;
+        s.level = made.level;
+        s.stream = std::move(made.stream);
+        if (!settle(s)) {  // nothing usable came of it: a silent sound
+            s.channels = 1;
+            s.samples.clear();
+        }
+    }
+    return s;
+}
+
+void Mixer::finish_sounds() {
+    for (size_t i = 0; i < sounds_.size(); ++i) ready(int(i));
+}
+
+int Mixer::sounds_being_made() const {
+    int n = 0;
+    for (const Sound& s : sounds_) n += s.maker != nullptr;
+    return n;
+}
+
 const Sound* Mixer::sound(int id) const {
     int i = index_of(id);
-    return i < 0 ? nullptr : &sounds_[i];
+    return i < 0 ? nullptr : &ready(i);
 }
 
 const Sound* Mixer::sound(std::string_view name) const {
     auto it = by_name_.find(std::string(name));
-    return it == by_name_.end() ? nullptr : &sounds_[it->second];
+    return it == by_name_.end() ? nullptr : &ready(it->second);
 }
 
 int Mixer::sound_id(std::string_view name) const {
-    const Sound* s = sound(name);
-    return s ? s->id : -1;
+    auto it = by_name_.find(std::string(name));
+    return it == by_name_.end() ? -1 : sounds_[size_t(it->second)].id;
 }
 
 Mixer::Voice* Mixer::voice(int handle) {
@@ -121,7 +156,7 @@ void Mixer::release(Voice& v, double ms) {
 
 int Mixer::play(int id, int priority, bool loop) {
     int idx = index_of(id);
-    if (idx < 0 || sounds_[idx].frames() == 0) return -1;
+    if (idx < 0 || ready(idx).frames() == 0) return -1;
     if (live_voices() >= max_voices_) {
         Voice* victim = nullptr;
         for (auto& v : voices_)

@@ -43,6 +43,18 @@ public:
     virtual std::shared_ptr<const StreamSource> at_pace(double) const { return nullptr; }
 };
 
+struct Sound;
+
+// A sound whose samples are still being made beside the game (on a worker). The mixer takes
+// them in where the sound is first needed; make() hands them over at once when they are ready
+// and otherwise makes them on the calling thread, so a sound is never late and never differs.
+class SoundMaker {
+public:
+    virtual ~SoundMaker() = default;
+    // The finished sound: samples, channels and level. Safe beside the workers; called once.
+    virtual Sound make() = 0;
+};
+
 struct Sound {
     std::string name;
     int id = -1;
@@ -51,6 +63,7 @@ struct Sound {
     bool music = false;          // heard on the music bus, else on the effects bus
     double level = 1.0;          // the sound's own mixing level (set against the others when loaded)
     std::shared_ptr<const StreamSource> stream;  // instead of samples, for streamed sounds
+    std::shared_ptr<SoundMaker> maker;           // samples still being made (the rest is known)
 
     int64_t frames() const {
         if (stream) return stream->frames();
@@ -83,11 +96,17 @@ public:
     // Registers a sound (48 kHz, 1 or 2 channels). An id of -1 takes the next free id. A sound
     // with the same name is replaced (keeping its id; its instances stop). Returns the id,
     // or -1 when the sound is unusable (bad channel count, id taken by another name, id out of range).
+    // A sound with a maker is checked when its samples are taken in.
     int add_sound(Sound s);
+    // The sound, its samples taken in (made here if they are not ready yet).
     const Sound* sound(int id) const;
     const Sound* sound(std::string_view name) const;
     int sound_id(std::string_view name) const;  // -1 when unknown
     int sound_count() const { return int(sounds_.size()); }
+    // Takes in every sound still being made: where frames run back to back there is no idle
+    // time for the workers, and a first play must cost a frame no more than any other.
+    void finish_sounds();
+    int sounds_being_made() const;
 
     static bool is_handle(int n) { return n >= kFirstHandle; }
 
@@ -216,13 +235,14 @@ private:
     Voice* voice(int handle);
     const Voice* voice(int handle) const;
     int index_of(int id) const;
+    const Sound& ready(int idx) const;
     int64_t step_of(const Voice& v) const;
     int64_t length_fp(const Voice& v) const;
     template <class F> void each_target(int target, F&& f);
     void finish_block(int frames);
 
     int max_voices_;
-    std::vector<Sound> sounds_;
+    mutable std::vector<Sound> sounds_;  // mutable: a sound being made is taken in when first looked at
     std::vector<Asset> assets_;
     std::unordered_map<std::string, int> by_name_;
     std::unordered_map<int, int> by_id_;

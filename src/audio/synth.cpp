@@ -17,7 +17,13 @@
 #include <deque>
 #include <map>
 #include <sstream>
+#include <mutex>
 #include <thread>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 namespace bw::audio {
 
@@ -728,11 +734,9 @@ Plan make_plan(std::string_view text, const std::string& source, std::vector<std
     return P;
 }
 
-} // namespace
-
-Sound synthesize(std::string_view text, const std::string& name, const std::string& source,
-                 std::vector<std::string>& warnings) {
-    const Plan plan = make_plan(text, source, warnings);
+// Renders a planned recipe: the whole sound, its level from the text (not yet set against the
+// others). Reads the plan only, so workers may render while it stays where it is.
+Sound render_plan(const Plan& plan, const std::string& name) {
     const Song& song = plan.song;
     const double ms = kSr / 1000.0;
     const double spb = 60.0 / song.tempo * kSr;
@@ -836,8 +840,6 @@ Sound synthesize(std::string_view text, const std::string& name, const std::stri
     }
     return s;
 }
-
-namespace {
 
 constexpr int kBlock = 1024;
 
@@ -1234,7 +1236,107 @@ std::shared_ptr<ScoreStream> make_stream(std::string_view text, const std::strin
     return std::make_shared<ScoreStream>(make_plan(text, source, warnings), text, source);
 }
 
+// One recipe of a bank, planned at load (its warnings with the others) and rendered by whoever
+// needs it first: a worker in advance, or the game at the sound's first use.
+class RecipeJob : public SoundMaker {
+public:
+    RecipeJob(Plan p, std::string name) : plan_(std::move(p)), name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+    // A worker's turn: renders the sound unless someone already has or is doing it.
+    void run_ahead() {
+        if (claimed_.exchange(true)) return;
+        Sound s = made();
+        std::lock_guard<std::mutex> lock(m_);
+        ahead_ = std::move(s);
+        done_ = true;
+    }
+
+    Sound make() override {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (done_) return std::move(ahead_);
+        }
+        // Not ready: made here rather than waited for, since a worker at idle priority may not
+        // get a core while the game runs. The same plan gives the same samples.
+        claimed_ = true;
+        return made();
+    }
+
+private:
+    Sound made() const {
+        Sound s = render_plan(plan_, name_);
+        set_level(s);
+        return s;
+    }
+
+    const Plan plan_;
+    const std::string name_;
+    std::atomic<bool> claimed_{false};
+    std::mutex m_;
+    bool done_ = false;
+    Sound ahead_;
+};
+
+// Workers that render a bank's recipes in advance, at the lowest priority so they only ever use
+// time the game leaves over. Joined at exit; what they had not reached is simply not made.
+class AheadWorkers {
+public:
+    static AheadWorkers& get() {
+        static AheadWorkers w;
+        return w;
+    }
+    void start(std::vector<std::shared_ptr<RecipeJob>> jobs, unsigned threads) {
+        std::lock_guard<std::mutex> lock(m_);
+        // Groups of an earlier bank that have run out are joined here, not left to pile up.
+        std::erase_if(groups_, [](Group& g) {
+            if (g.queue->left < int(g.threads.size())) return false;
+            for (auto& t : g.threads) t.join();
+            return true;
+        });
+        Group& g = groups_.emplace_back();
+        g.queue = std::make_shared<Queue>();
+        g.queue->jobs = std::move(jobs);
+        for (unsigned t = 0; t < threads; ++t)
+            g.threads.emplace_back([this, q = g.queue] {
+                lower_priority();
+                for (size_t i; !stop_ && (i = q->next++) < q->jobs.size();) q->jobs[i]->run_ahead();
+                ++q->left;
+            });
+    }
+    ~AheadWorkers() {
+        stop_ = true;
+        for (auto& g : groups_)
+            for (auto& t : g.threads) t.join();
+    }
+
+private:
+    struct Queue {
+        std::vector<std::shared_ptr<RecipeJob>> jobs;
+        std::atomic<size_t> next{0};
+        std::atomic<int> left{0};  // threads that have finished
+    };
+    struct Group {
+        std::shared_ptr<Queue> queue;
+        std::vector<std::thread> threads;
+    };
+    static void lower_priority() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+        sched_param p{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &p);
+#endif
+    }
+    std::mutex m_;
+    std::vector<Group> groups_;
+    std::atomic<bool> stop_{false};
+};
+
 } // namespace
+
+Sound synthesize(std::string_view text, const std::string& name, const std::string& source,
+                 std::vector<std::string>& warnings) {
+    return render_plan(make_plan(text, source, warnings), name);
+}
 
 std::shared_ptr<const StreamSource> stream_score(std::string_view text, const std::string& source,
                                                  std::vector<std::string>& warnings,
@@ -1265,7 +1367,8 @@ void set_level(Sound& s) {
     s.level = db_to_gain((s.music ? kMusicLoudness : kEffectLoudness) + trim - loud);
 }
 
-std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixer) {
+std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixer,
+                                   const std::vector<std::string>& first) {
     namespace fs = std::filesystem;
     std::vector<std::string> warnings;
     std::error_code ec;
@@ -1280,9 +1383,12 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
     }
     std::sort(files.begin(), files.end());
 
-    // Files render independently, so they share out over the cores; results register in name order.
+    // Files are read and planned independently, so they share out over the cores (a score
+    // without its prep file is one pass over the piece); results register in name order. The
+    // recipes render later: ahead on workers, or at first use.
     struct Job {
         Sound sound;
+        std::shared_ptr<RecipeJob> recipe;
         std::vector<std::string> warnings;
         bool read = false;
     };
@@ -1294,18 +1400,20 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
             std::stringstream ss;
             ss << in.rdbuf();
             if (!in) continue;
-            jobs[i].read = true;
-            const std::string name = files[i].stem().string(), source = files[i].filename().string();
-            if (files[i].extension() == ".mus") {
-                jobs[i].sound.name = name;
+            Job& job = jobs[i];
+            job.read = true;
+            job.sound.name = files[i].stem().string();
+            job.sound.music = files[i].extension() == ".mus";
+            const std::string source = files[i].filename().string();
+            if (job.sound.music) {
                 fs::path prep = files[i];
                 prep.replace_extension(".prep");
-                jobs[i].sound.stream = stream_score(ss.str(), source, jobs[i].warnings, prep);
+                job.sound.stream = stream_score(ss.str(), source, job.warnings, prep);
+                set_level(job.sound);
             } else {
-                jobs[i].sound = synthesize(ss.str(), name, source, jobs[i].warnings);
+                job.recipe = std::make_shared<RecipeJob>(make_plan(ss.str(), source, job.warnings), job.sound.name);
+                job.sound.maker = job.recipe;
             }
-            jobs[i].sound.music = files[i].extension() == ".mus";
-            set_level(jobs[i].sound);
         }
     };
     unsigned n = bw::kHaveThreads ? std::min<unsigned>(bw::worker_count(), unsigned(files.size())) : 1;
@@ -1314,14 +1422,25 @@ std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixe
     work();
     for (auto& t : pool) t.join();
 
+    std::vector<std::shared_ptr<RecipeJob>> ahead;
     for (size_t i = 0; i < files.size(); ++i) {
         if (!jobs[i].read) {
             warnings.push_back(files[i].string() + ": cannot read the file");
             continue;
         }
         warnings.insert(warnings.end(), jobs[i].warnings.begin(), jobs[i].warnings.end());
+        if (jobs[i].recipe) ahead.push_back(jobs[i].recipe);
         if (mixer.add_sound(std::move(jobs[i].sound)) < 0)
             warnings.push_back(files[i].string() + ": could not register the sound");
+    }
+    if (bw::kHaveThreads && !ahead.empty()) {
+        std::stable_partition(ahead.begin(), ahead.end(), [&](const auto& j) {
+            return std::find(first.begin(), first.end(), j->name()) != first.end();
+        });
+        const unsigned threads = std::min<unsigned>(bw::worker_count(), unsigned(ahead.size()));
+        AheadWorkers::get().start(std::move(ahead), threads);
+    } else {
+        mixer.finish_sounds();  // no threads: made now, as a first play must not pay for it
     }
     return warnings;
 }

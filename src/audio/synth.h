@@ -1,6 +1,6 @@
 #pragma once
-// The synthesizer: every sound and piece of music the game plays is rendered here, once at
-// start-up, from text kept in assets/audio/. Sound effects are recipes (*.sfx), music is scores
+// The synthesizer: every sound and piece of music the game plays is rendered here from text
+// kept in assets/audio/. Sound effects are recipes (*.sfx), music is scores
 // (*.mus); both use the one format below, a score simply being a recipe with tempo, longer note
 // lines and `loop = 1`.
 //
@@ -88,10 +88,14 @@ std::shared_ptr<const StreamSource> stream_score(std::string_view text, const st
 bool write_score_prep(std::string_view text, const std::string& source, const std::filesystem::path& prep_file,
                       std::vector<std::string>& warnings);
 
-// Registers every *.sfx (rendered now) and *.mus (streamed, with NAME.prep beside it when there
-// is one) in `dir`, in name order, each as a Sound named after its file without the extension.
-// Returns the warnings (also for an unreadable folder or file).
-std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixer);
+// Registers every *.sfx and *.mus (streamed, with NAME.prep beside it when there is one) in
+// `dir`, in name order, each as a Sound named after its file without the extension. Recipes are
+// read and checked now and rendered by workers at idle priority, those named in `first` first;
+// one not yet rendered when it is first needed is rendered then (Mixer::finish_sounds takes in
+// all of them). Without threads all render now. Returns the warnings (also for an unreadable
+// folder or file).
+std::vector<std::string> load_bank(const std::filesystem::path& dir, Mixer& mixer,
+                                   const std::vector<std::string>& first = {});
 
 // Writes a sound as a 16-bit PCM WAV (to a temp name, then renamed). False on failure.
 bool write_wav(const std::filesystem::path& path, const Sound& sound);

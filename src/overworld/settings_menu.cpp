@@ -30,14 +30,17 @@ constexpr double kMainTop = SETTINGS_MAIN_TOP, kMainPitch = SETTINGS_MAIN_PITCH,
                  kValueX = SETTINGS_VALUE_X;
 constexpr double kCtlTop = SETTINGS_CTL_TOP, kCtlPitch = SETTINGS_CTL_PITCH, kCtlLabelX = SETTINGS_CTL_LABEL_X,
                  kKeyX = SETTINGS_KEY_X, kPadX = SETTINGS_PAD_X;
-constexpr double kNoticeY = 428, kHintY = 450;
+constexpr double kNoticeY = 428, kHintY = SETTINGS_HINT_Y;
 // The heart's drop below a row's top: its middle on the middle of the row's letters and wide glyphs.
 constexpr double kCursorDrop = 16;
 constexpr double kHintWideDrop = 3;
 
 constexpr std::array<const char*, SETTINGS_ROWS> kMainKeys = {
-    "settings.language", "settings.music",      "settings.sound", "settings.fullscreen", "settings.scale",
-    "settings.controls", "settings.bone_marks", "settings.speed", "settings.back"};
+    "settings.language", "settings.music", "settings.sound",      "settings.fullscreen",
+    "settings.scale",    "settings.scaling", "settings.controls", "settings.bone_marks",
+    "settings.calm_effects", "settings.speed", "settings.back"};
+constexpr std::array<const char*, 3> kScalingKeys = {"settings.scaling.sharp", "settings.scaling.fill",
+                                                     "settings.scaling.smooth"};
 constexpr std::array<int, 7> kCtlInputs = {INPUT_CONFIRM, INPUT_CANCEL, INPUT_MENU, INPUT_UP,
                                            INPUT_DOWN,    INPUT_LEFT,   INPUT_RIGHT};
 constexpr std::array<const char*, 7> kInputKeys = {"settings.input.up",    "settings.input.down",
@@ -107,7 +110,9 @@ std::string value_text(int row) {
     case SETTINGS_ROW_SOUND: return std::to_string(s.sound) + "%";
     case SETTINGS_ROW_FULLSCREEN: return on_off(s.fullscreen);
     case SETTINGS_ROW_SCALE: return std::to_string(s.scale) + "x" + (s.border ? " " + L("settings.scale.framed") : "");
+    case SETTINGS_ROW_SCALING: return L(kScalingKeys[size_t(std::clamp(s.scaling, 0, 2))]);
     case SETTINGS_ROW_BONE_MARKS: return on_off(s.bone_marks);
+    case SETTINGS_ROW_CALM: return on_off(s.calm_effects);
     case SETTINGS_ROW_SPEED: return std::to_string(s.speed) + "%";
     default: return "";
     }
@@ -147,7 +152,7 @@ void settings_menu::rebuild() {
     const bool main = _page == SETTINGS_PAGE_MAIN;
 
     // The page title, centred.
-    const double title = text(0, 28, L(main ? "settings.title" : "settings.controls.title"), kWhite);
+    const double title = text(0, SETTINGS_TITLE_Y, L(main ? "settings.title" : "settings.controls.title"), kWhite);
     if (text_typer* t = typer_at(title)) {
         t->x = std::round(320 - t->width / 2);
         t->on_user(TEXT_TYPER_EVENT_FOLLOW);
@@ -254,7 +259,12 @@ void settings_menu::change(int row, int dir) {
         Settings_ApplyWindow();
         break;
     }
+    case SETTINGS_ROW_SCALING:
+        // The window takes it on its next frame.
+        s.scaling = ((s.scaling + dir) % 3 + 3) % 3;
+        break;
     case SETTINGS_ROW_BONE_MARKS: s.bone_marks = !s.bone_marks; break;
+    case SETTINGS_ROW_CALM: s.calm_effects = !s.calm_effects; break;
     case SETTINGS_ROW_SPEED: {
         int at = 0;
         for (size_t i = 0; i < kSpeeds.size(); ++i)
@@ -459,7 +469,7 @@ void settings_menu::on_draw_gui() {
         // The two volume bars: ten cells, lit up to the volume.
         for (int row : {SETTINGS_ROW_MUSIC, SETTINGS_ROW_SOUND}) {
             const int v = row == SETTINGS_ROW_MUSIC ? Settings().music : Settings().sound;
-            const double y = kMainTop + kMainPitch * row + 7;
+            const double y = kMainTop + kMainPitch * slot_of(row) + 7;
             const bool sel = row == int(_choice);
             for (int k = 0; k < 10; ++k) {
                 const double x = kValueX + 32 + 12 * k;

@@ -1,6 +1,6 @@
 #pragma once
-// The settings screen in room_settings: language, volumes, window, controls, bone marks and game
-// speed, in the start menu's look. Driven by the logical inputs and the mouse; every change is
+// The settings screen in room_settings: language, volumes, window, scaling, controls, bone marks,
+// calm effects and game speed, in the start menu's look. Driven by the logical inputs and the mouse; every change is
 // applied at once and written to the settings file.
 #include <string>
 #include <vector>
@@ -9,16 +9,20 @@
 
 // Rows of the first page, top to bottom.
 inline constexpr int SETTINGS_ROW_LANGUAGE = 0, SETTINGS_ROW_MUSIC = 1, SETTINGS_ROW_SOUND = 2,
-                     SETTINGS_ROW_FULLSCREEN = 3, SETTINGS_ROW_SCALE = 4, SETTINGS_ROW_CONTROLS = 5,
-                     SETTINGS_ROW_BONE_MARKS = 6, SETTINGS_ROW_SPEED = 7, SETTINGS_ROW_BACK = 8, SETTINGS_ROWS = 9;
+                     SETTINGS_ROW_FULLSCREEN = 3, SETTINGS_ROW_SCALE = 4, SETTINGS_ROW_SCALING = 5,
+                     SETTINGS_ROW_CONTROLS = 6, SETTINGS_ROW_BONE_MARKS = 7, SETTINGS_ROW_CALM = 8,
+                     SETTINGS_ROW_SPEED = 9, SETTINGS_ROW_BACK = 10, SETTINGS_ROWS = 11;
 // Rows of the controls page: the seven inputs (confirm, cancel, menu, up, down, left, right),
 // then restore defaults and back.
 inline constexpr int SETTINGS_CTL_DEFAULTS = 7, SETTINGS_CTL_BACK = 8, SETTINGS_CTL_ROWS = 9;
 inline constexpr int SETTINGS_PAGE_MAIN = 0, SETTINGS_PAGE_CONTROLS = 1;
-// Layout. First page: rows from y 76, 38 apart; labels at x 96, values from x 352 (a "<" first).
-// Controls page: rows from y 108, 34 apart; labels at x 72, keyboard column at x 264, gamepad
-// column at x 456; the soul cursor stands 30 px left of the selected cell.
-inline constexpr double SETTINGS_MAIN_TOP = 76, SETTINGS_MAIN_PITCH = 38, SETTINGS_LABEL_X = 96,
+// Layout. The title at y 18 and the hint at y 454 on both pages. First page: rows from y 60, 36
+// apart (eleven rows of two-glyph-tall text between the title and the hint); labels at x 96,
+// values from x 352 (a "<" first). Controls page: rows from y 102, 36 apart; labels at x 72,
+// keyboard column at x 264, gamepad column at x 456; the soul cursor stands 30 px left of the
+// selected cell.
+inline constexpr double SETTINGS_TITLE_Y = 18, SETTINGS_HINT_Y = 454;
+inline constexpr double SETTINGS_MAIN_TOP = 60, SETTINGS_MAIN_PITCH = 36, SETTINGS_LABEL_X = 96,
                         SETTINGS_VALUE_X = 352;
 inline constexpr double SETTINGS_CTL_TOP = 102, SETTINGS_CTL_PITCH = 36, SETTINGS_CTL_LABEL_X = 72,
                         SETTINGS_KEY_X = 264, SETTINGS_PAD_X = 456, SETTINGS_CURSOR_GAP = 30;

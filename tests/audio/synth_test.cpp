@@ -146,6 +146,46 @@ TEST(Synth, LoadBankRegistersEveryRecipeByFileName) {
     fs::remove_all(dir);
 }
 
+// The bank renders recipes beside the game or at their first use: a sound played straight after
+// loading, or taken in later, is heard exactly as the recipe renders, in both channel layouts.
+TEST(Synth, BankSoundsAreTheirRecipesWhenFirstPlayedOrTakenInLater) {
+    fs::path dir = fs::path(BW_TEST_DATA) / "synth_bank_ahead";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string mono = kRecipe, stereo = std::string(kRecipe) + "pan = 0.6\nlevel = -3\n";
+    std::ofstream(dir / "snd_mono.sfx") << mono;
+    std::ofstream(dir / "snd_stereo.sfx") << stereo;
+    auto heard = [](Mixer& m, const char* name) {
+        const int h = m.play(m.sound_id(name));
+        EXPECT_GE(h, 0) << name;
+        std::vector<float> out(2 * 4800);
+        m.render(out.data(), 4800);
+        return out;
+    };
+    for (const char* name : {"snd_mono", "snd_stereo"}) {
+        std::vector<std::string> w;
+        Sound want = synthesize(name == std::string("snd_mono") ? mono : stereo, name, name, w);
+        set_level(want);
+        Mixer direct;
+        direct.add_sound(want);
+        const std::vector<float> want_heard = heard(direct, name);
+
+        Mixer first, later;
+        EXPECT_TRUE(load_bank(dir, first).empty());
+        EXPECT_EQ(heard(first, name), want_heard) << name << " played at once";
+        EXPECT_TRUE(load_bank(dir, later).empty());
+        later.finish_sounds();
+        EXPECT_EQ(later.sounds_being_made(), 0);
+        const Sound* got = later.sound(name);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->channels, want.channels) << name;
+        EXPECT_EQ(got->samples, want.samples) << name;
+        EXPECT_EQ(got->level, want.level) << name;
+        EXPECT_EQ(heard(later, name), want_heard) << name << " taken in later";
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Synth, ShippedSoundsLoadCleanlyAndSoundRight) {
     Mixer m;
     std::vector<std::string> w = load_bank(fs::path(BW_SOURCE_DIR) / "assets/audio", m);

@@ -362,21 +362,23 @@ TEST_F(ScreenText, MenuAndSettingsRowsBreathe) {
                 press('Z');
                 ASSERT_EQ(m->_page, SETTINGS_PAGE_CONTROLS);
                 m->_choice_ctl = 0;
-                press(bw::vk::up);  // the first row stays selected; the page is drawn afresh
-                press(bw::vk::down);
+                press(bw::vk::down);  // back on the first row; the page is drawn afresh
                 press(bw::vk::up);
             }
             frames(2);
             const bool main = page == SETTINGS_PAGE_MAIN;
             keep(std::string(main ? "settings_" : "controls_") + lang);
-            // The labels' column: every row its own run of ink, 4 px or more from the next.
+            // The labels' column: every row its own run of ink, 4 px or more from the next, and
+            // the last as far from the hint under them.
             const int lx = int(main ? SETTINGS_LABEL_X : SETTINGS_CTL_LABEL_X);
             const double top = main ? SETTINGS_MAIN_TOP : SETTINGS_CTL_TOP;
-            const auto rows = ink_rows(img, lx, lx + 150, int(top) - 4, 440);
-            ASSERT_GE(rows.size(), 9u) << lang;
-            for (size_t i = 0; i + 1 < 9; ++i)
+            const size_t n = size_t(main ? SETTINGS_ROWS : SETTINGS_CTL_ROWS);
+            const auto rows = ink_rows(img, lx, lx + 150, int(top) - 4, 479);
+            ASSERT_EQ(rows.size(), n + 1) << lang << (main ? " settings" : " controls") << ": the rows and the hint";
+            for (size_t i = 0; i < n; ++i)
                 EXPECT_GE(rows[i + 1].first - rows[i].second, 4) << lang << (main ? " settings" : " controls")
                                                                 << ": rows " << i << " and " << i + 1;
+            EXPECT_LE(rows[n].second, 474) << lang << ": the hint inside the screen";
             // The heart's middle on the middle of the selected (yellow) label.
             const double heart = middle_of(img, 0, 639, int(top) - 8, int(top) + 40, kRedInk);
             const double label = middle_of(img, lx, lx + 150, int(top) - 4, int(top) + 36, kYellowInk);

@@ -194,6 +194,31 @@ TEST_F(SettingsGame, VolumesAreHeardAtOnceAndStopAtTheEnds) {
     EXPECT_NE(file().find("music = 0\nsound = 90\n"), std::string::npos);
 }
 
+// Scaling steps through Sharp, Fill and Smooth both ways round, Calm effects turns on and off;
+// each shows its value at once and is written.
+TEST_F(SettingsGame, ScalingAndCalmEffectsChangeAndAreWritten) {
+    struct Case { int row; int key; int scaling; bool calm; const char* shown; const char* line; };
+    const std::vector<Case> cases = {
+        {SETTINGS_ROW_SCALING, bw::vk::right, SETTINGS_SCALING_FILL, false, "填满", "scaling = 1\n"},
+        {SETTINGS_ROW_SCALING, bw::vk::right, SETTINGS_SCALING_SMOOTH, false, "平滑", "scaling = 2\n"},
+        {SETTINGS_ROW_SCALING, bw::vk::right, SETTINGS_SCALING_SHARP, false, "锐利", "scaling = 0\n"},
+        {SETTINGS_ROW_SCALING, bw::vk::left, SETTINGS_SCALING_SMOOTH, false, "平滑", "scaling = 2\n"},
+        {SETTINGS_ROW_CALM, bw::vk::enter, SETTINGS_SCALING_SMOOTH, true, "开", "calm_effects = 1\n"},
+        {SETTINGS_ROW_CALM, bw::vk::left, SETTINGS_SCALING_SMOOTH, false, "关", "calm_effects = 0\n"},
+    };
+    settings_menu* m = open();
+    ASSERT_NE(m, nullptr);
+    for (const Case& c : cases) {
+        while (m->_choice != c.row) press(bw::vk::down);  // as the player goes, through the rows above
+        press(c.key);
+        EXPECT_EQ(Settings().scaling, c.scaling) << c.line;
+        EXPECT_EQ(Settings().calm_effects, c.calm) << c.line;
+        EXPECT_EQ(bw_settings_menu::value_text(c.row), c.shown) << c.line;
+        EXPECT_TRUE(shows(m, c.shown)) << c.line;
+        EXPECT_NE(file().find(c.line), std::string::npos) << c.line << file();
+    }
+}
+
 // Settings that can't be written (here a folder stands where the file goes) are told once a run,
 // as a caption and on standard error, however many changes follow; each still applies at once.
 TEST_F(SettingsGame, AFailedWriteIsToldOnceInTheGameAndOnStandardError) {

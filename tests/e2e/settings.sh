@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib/common.sh"
 
 # Title confirm at 10 reaches the menu at 71; Settings is the second row. On the settings screen:
-# right on Language, down to Music and seven steps left, down four to Controls, into it, confirm's
+# right on Language, down to Music and seven steps left, down five to Controls, into it, confirm's
 # keyboard cell, then A. Cancel twice leads back to the start menu, where only A confirms now.
 cat > "$tmp/in.txt" <<'IN'
 10 press Z
@@ -24,6 +24,7 @@ cat > "$tmp/in.txt" <<'IN'
 142 press DOWN
 144 press DOWN
 146 press DOWN
+148 press DOWN
 150 press Z
 160 press Z
 170 press A

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The browser build as players meet it, in headless Chromium: sound from every kind of first
    gesture, saves that survive a page closed at any moment, shared links, a phone's screen played
-   with touches only, holding Escape, a browser without WebAssembly, the browser's own keys, and a
-   silent console.
+   with touches only, holding Escape, a browser without WebAssembly, the browser's own keys, the
+   picture at the player's scaling in the page and in full screen, and a silent console.
    player_test.py WEB_BUILD_FOLDER"""
 import base64
 import json
@@ -30,7 +30,8 @@ KEYS = {'o': ('o', 'KeyO', 79), 'z': ('z', 'KeyZ', 90), 'Shift': ('Shift', 'Shif
         'Control': ('Control', 'ControlLeft', 17), 'Escape': ('Escape', 'Escape', 27),
         'Down': ('ArrowDown', 'ArrowDown', 40), 'Tab': ('Tab', 'Tab', 9), 'F5': ('F5', 'F5', 116),
         'r': ('r', 'KeyR', 82), 'f': ('f', 'KeyF', 70), '=': ('=', 'Equal', 187), '-': ('-', 'Minus', 189),
-        '0': ('0', 'Digit0', 48), 'Left': ('ArrowLeft', 'ArrowLeft', 37), 'Enter': ('Enter', 'Enter', 13)}
+        '0': ('0', 'Digit0', 48), 'Left': ('ArrowLeft', 'ArrowLeft', 37), 'Enter': ('Enter', 'Enter', 13),
+        'Right': ('ArrowRight', 'ArrowRight', 39), 'F4': ('F4', 'F4', 115)}
 MODS = {'Alt': 1, 'Control': 2, 'Meta': 4, 'Shift': 8}
 
 
@@ -327,6 +328,45 @@ def phone(browser, w, h):
     check(f'{w}x{h}: the console is not silent:', not browser.complaints, browser.complaints)
 
 
+# ---- Scaling: the settings row (the fifth here: the page has no window size) lays the picture
+# out in the page and in full screen: Sharp at whole multiples, Fill and Smooth at the largest fit,
+# Smooth filtered; a reload keeps it.
+def scaling(browser):
+    browser.call('Emulation.setDeviceMetricsOverride', width=1000, height=800, deviceScaleFactor=1, mobile=False)
+    sharp, fill = [180, 160, 640, 480], [0, 25, 1000, 750]
+
+    def shown(what, want, smooth=False):
+        later(browser, 3)
+        pic = [round(v) for v in box(browser, '#canvas')]
+        check(f'{what}: the picture is at', pic == want, f'{pic}, expected {want}')
+        filtered = browser.eval("getComputedStyle(document.getElementById('canvas')).imageRendering") == 'auto'
+        check(f'{what}: the picture is {"not " if smooth else ""}filtered', filtered == smooth)
+
+    start(browser)
+    shown('Sharp by default', sharp)
+    press(browser, 'z')
+    browser.wait("Module.room == 'room_menu'", 30)
+    later(browser, 10)
+    press(browser, 'Down')
+    press(browser, 'z')
+    browser.wait("Module.room == 'room_settings'", 30)
+    for _ in range(4):
+        press(browser, 'Down')
+    for name, want, smooth in (('Fill', fill, False), ('Smooth', fill, True), ('Sharp', sharp, False)):
+        press(browser, 'Right')
+        shown(name, want, smooth)
+    press(browser, 'F4')
+    check('F4 did not open full screen', browser.wait('!!document.fullscreenElement', 10))
+    shown('Sharp in full screen', sharp)
+    press(browser, 'Right')
+    shown('Fill in full screen', fill)
+    press(browser, 'F4')
+    browser.wait('!document.fullscreenElement && !bwSaving()', 10)
+    start(browser)
+    shown('Fill after a reload', fill)
+    check('the console is not silent:', not browser.complaints, browser.complaints)
+
+
 def part(profile, body, *args):
     """One part in its own browser (its own storage); a broken page fails the part, the others run on."""
     browser = Browser(f'{tmp}/{profile}')
@@ -341,7 +381,7 @@ def part(profile, body, *args):
 # The parts run side by side.
 parts = [threading.Thread(target=part, args=a) for a in
          (('sound', sound), ('save', saves), ('page', page), ('phone390', phone, 390, 844),
-          ('phone844', phone, 844, 390))]
+          ('phone844', phone, 844, 390), ('scaling', scaling))]
 for t in parts:
     t.start()
 for t in parts:
