@@ -46,7 +46,7 @@ bool identity(const Box& b) { return b.r == 0 && b.edge == 0; }
 // One box pass down the columns of a grid of bytes (n = row length in bytes, h rows), rows
 // clamped at the edges. Every loop runs along a row in 16-bit lanes, so it stays in vectors
 // (asked for here: the default optimisation level does not vectorise loops like these).
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void box_down(const uint8_t* src, uint8_t* dst, size_t n, int h, const Box& b) {
     thread_local std::vector<uint16_t> sum;
     sum.assign(n, 0);
@@ -87,7 +87,7 @@ __attribute__((always_inline)) inline void box_across_r(const uint8_t* pad, uint
     }
 }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void box_across(const uint8_t* pad, uint8_t* out, int w, const Box& b) {
     const size_t n = size_t(w) * 4;
     switch (b.r) {

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#define BW_GATHER 1
+#endif
+
 namespace bw::gfx {
 
 namespace {
@@ -119,34 +124,110 @@ struct Stepped {
     [[gnu::always_inline]] uint32_t one(int i) const { return at(uint32_t(i)); }
 };
 
+#ifdef BW_GATHER
+// The same texels as Stepped, eight at once: the lanes' coordinates step in vectors and one
+// gather fetches a block (scalar fetches cost several instructions a texel). The tail, shorter
+// than a block, goes the common way.
+template <bool Mod>
+[[gnu::target("avx2"), gnu::always_inline]] inline void stepped_gather(uint32_t* dst, size_t room, const uint32_t* tex,
+                                                                       size_t stride, uint32_t u, uint32_t v,
+                                                                       uint32_t du, uint32_t dv, int n, uint32_t mod) {
+    const v32u16 m = BW_WIDEN(v8u32{} + mod);
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i lu = _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(k, _mm256_set1_epi32(int(du))));
+    __m256i lv = _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(k, _mm256_set1_epi32(int(dv))));
+    const __m256i su = _mm256_set1_epi32(int(du * 8u)), sv = _mm256_set1_epi32(int(dv * 8u));
+    const __m256i st = _mm256_set1_epi32(int(stride));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(lv, 16), st), _mm256_srli_epi32(lu, 16));
+        const v8u32 t = (v8u32)_mm256_i32gather_epi32(reinterpret_cast<const int*>(tex), idx, 4);
+        blend8<Mod>(dst + i, t, m);
+        lu = _mm256_add_epi32(lu, su);
+        lv = _mm256_add_epi32(lv, sv);
+    }
+    if (i == n) return;
+    const uint32_t k0 = uint32_t(i);
+    Stepped f{tex, stride, u + k0 * du, v + k0 * dv, du, dv};
+    blend_run<Mod>(dst + i, n - i, room - size_t(i), mod, f);
+}
+
+[[gnu::target("arch=x86-64-v4")]] void blend_over_stepped_v4(uint32_t* dst, size_t room, const uint32_t* tex, size_t stride,
+                                                            uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int n,
+                                                            uint32_t mod) {
+    if (mod == 0xFFFFFFFFu) stepped_gather<false>(dst, room, tex, stride, u, v, du, dv, n, mod);
+    else stepped_gather<true>(dst, room, tex, stride, u, v, du, dv, n, mod);
+}
+
+[[gnu::target("avx2")]] void blend_over_stepped_avx2(uint32_t* dst, size_t room, const uint32_t* tex, size_t stride,
+                                                     uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int n,
+                                                     uint32_t mod) {
+    if (mod == 0xFFFFFFFFu) stepped_gather<false>(dst, room, tex, stride, u, v, du, dv, n, mod);
+    else stepped_gather<true>(dst, room, tex, stride, u, v, du, dv, n, mod);
+}
+#endif
+
+void blend_over_stepped_plain(uint32_t* dst, size_t room, const uint32_t* tex, size_t stride, uint32_t u, uint32_t v,
+                              uint32_t du, uint32_t dv, int n, uint32_t mod) {
+    Stepped f{tex, stride, u, v, du, dv};
+    blend_any(dst, n, room, mod, f);
+}
+
+// Whether all n texels are opaque, looking no further than the first block that is not.
+bool opaque_run(const uint32_t* src, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint32_t acc = 0xFFFFFFFFu;
+        for (int k = 0; k < 16; ++k) acc &= src[i + k];
+        if (acc < 0xFF000000u) return false;
+    }
+    uint32_t acc = 0xFFFFFFFFu;
+    for (; i < n; ++i) acc &= src[i];
+    return acc >= 0xFF000000u;
+}
+
 } // namespace
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void blend_over_span(uint32_t* dst, size_t room, const uint32_t* src, int n, uint32_t mod) {
+    // An opaque run over anything is the run itself (whole opaque pictures composited).
+    if (mod == 0xFFFFFFFFu && n > 0 && opaque_run(src, n)) {
+        std::memcpy(dst, src, size_t(n) * 4);
+        return;
+    }
     Contiguous f{src};
     blend_any(dst, n, room, mod, f);
 }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void blend_over_indexed(uint32_t* dst, size_t room, const uint32_t* row, const int* col, int n, uint32_t mod) {
     Indexed f{row, col};
     blend_any(dst, n, room, mod, f);
 }
 
-__attribute__((target_clones("avx2", "default")))
 void blend_over_stepped(uint32_t* dst, size_t room, const uint32_t* tex, size_t stride, uint32_t u, uint32_t v,
                         uint32_t du, uint32_t dv, int n, uint32_t mod) {
-    Stepped f{tex, stride, u, v, du, dv};
-    blend_any(dst, n, room, mod, f);
+#ifdef BW_GATHER
+    static const bool v4 = __builtin_cpu_supports("x86-64-v4"), avx2 = __builtin_cpu_supports("avx2");
+    if (v4) {
+        blend_over_stepped_v4(dst, room, tex, stride, u, v, du, dv, n, mod);
+        return;
+    }
+    if (avx2) {
+        blend_over_stepped_avx2(dst, room, tex, stride, u, v, du, dv, n, mod);
+        return;
+    }
+#endif
+    blend_over_stepped_plain(dst, room, tex, stride, u, v, du, dv, n, mod);
 }
 
 // The default optimisation level leaves this loop one pixel at a time.
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void fill_span(uint32_t* dst, uint32_t s, size_t n) {
     for (size_t i = 0; i < n; ++i) dst[i] = s;
 }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void blend_over_const(uint32_t* dst, uint32_t s, int n) {
     const uint32_t a = s >> 24;
     if (a == 0 || n <= 0) return;
