@@ -93,13 +93,9 @@ void BLUR_SHADER::on_alarm(int timer) {
 void BLUR_SHADER::on_draw_end() {
     const bw::gfx::Image& game = bw::rt().game_image();
     if (game.empty()) return;
-    // Both passes write every pixel, so the kept images need no clearing.
-    if (!surface_ || surface_->w != game.w || surface_->h != game.h) {
-        surface_ = bw::gfx::KeptImage(game.w, game.h, false);
-        out_ = bw::gfx::KeptImage(game.w, game.h, false);
-    }
-    bw::gfx::blur_horizontal(game, *surface_, var_blur_amount);
-    bw::gfx::blur_vertical(*surface_, *out_, var_blur_amount);
+    // The blur writes every pixel, so the kept image needs no clearing.
+    if (!out_ || out_->w != game.w || out_->h != game.h) out_ = bw::gfx::KeptImage(game.w, game.h, false);
+    bw::gfx::blur(game, *out_, var_blur_amount);
     ready_ = true;
 }
 
@@ -108,7 +104,4 @@ void BLUR_SHADER::on_draw_gui() {
     ready_ = false;
 }
 
-void BLUR_SHADER::on_cleanup() {
-    surface_.release();
-    out_.release();
-}
+void BLUR_SHADER::on_cleanup() { out_.release(); }
