@@ -41,9 +41,11 @@ install_missing() {
 mapfile -t font_packages < <(sed -n 's/^ *"[^|]*|[^|]*|\([^"]*\)".*/\1/p' "$root/cmake/fonts.cmake" | awk '!seen[$0]++')
 install_missing g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libpng-dev "${font_packages[@]}"
 case "$mode" in
-  # The tests, and the Debian package's test with its checkers.
   test|web) install_missing libgtest-dev dpkg-dev appstream desktop-file-utils ;;
 esac
+# The window's test on a virtual X display: real key events, its pixels read back, with and without
+# a window manager.
+if [ "$mode" = test ]; then install_missing xvfb xdotool x11-apps x11-utils openbox; fi
 # The browser build: Debian's Emscripten (it needs node-acorn), and Chromium for its test.
 case "$mode" in
   web) install_missing emscripten node-acorn ;;

@@ -331,7 +331,8 @@ void battle_board_fk::on_draw() {
     bw::gfx::Canvas& c = bw::rt().canvas();
     bw::gfx::Image& screen = c.target();
     if (screen.w != kSurfaceW || screen.h != kSurfaceH) return;
-    const double vx = bw::rt().view.x, vy = bw::rt().view.y;
+    const bw::View view = bw::rt().view.drawn();
+    const double vx = view.x, vy = view.y;
 
     // The mask: the arena with its frame, or the circular board where one exists. Every pass below
     // keeps to the rectangle where the mask and the sprite can meet.

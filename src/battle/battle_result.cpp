@@ -57,7 +57,8 @@ void battle_fader::on_create() { depth = -400; }
 void battle_fader::on_draw() {
     if (alpha <= 0) return;
     bw::gfx::Canvas& c = bw::rt().canvas();
-    const double vx = bw::rt().view.x, vy = bw::rt().view.y;
+    const bw::View v = bw::rt().view.drawn();
+    const double vx = v.x, vy = v.y;
     c.set_colour(uint32_t(color));
     c.set_alpha(alpha);
     c.draw_rectangle(vx, vy, vx + 639, vy + 479);

@@ -36,6 +36,8 @@ constexpr double kRecoil = 0.4;
 constexpr double kAlphaGone = 1e-9;  // 20 steps of 0.05 reach 0 despite rounding
 // The beam: long enough to cross the room from any cannon, as wide as the cannon's muzzle.
 constexpr int kBeamW = 24, kBeamH = 1000;
+// Blended over the white core: relative luminance 0.08, under the 0.1 a flash needs.
+constexpr double kCalmBeamColour = 60 | 80 << 8 | 118 << 16;
 
 int cannon_sprite() { return kSprVeskCannon.id(); }
 
@@ -199,8 +201,14 @@ void vesk_cannon2::on_step() {
 void vesk_cannon2::on_draw() {
     const bw::gfx::Sprite* s = bw::Assets::get().sprite(sprite_index);
     if (!s) return;
+    // Calm effects: a dim beam, opaque so that crossing beams do not add up, that changes no
+    // pixel over black by a flash's worth of luminance. Its width and fade are those of the
+    // beam that hurts.
+    const double blend = image_blend;
+    if (Screen_Calm()) image_blend = kCalmBeamColour;
     draw_into_board();
     draw_self();
+    image_blend = blend;
 }
 
 void vesk_cannon2::on_user(int hook) {

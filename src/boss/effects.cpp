@@ -265,7 +265,7 @@ void battle_board_yuan::on_draw() {
     bw::gfx::Image* surface = Battle_GetBoardSurface();
     bw::gfx::Image* screen = screen_target();
     if (!surface || !screen || !bm) return;
-    const bw::View& v = bw::rt().view;
+    const bw::View v = bw::rt().view.drawn();
     const int vx = int(std::lround(v.x)), vy = int(std::lround(v.y));
     bm->clear(0u);
     c.push_target(bm.get());

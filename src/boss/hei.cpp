@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "gfx/canvas.h"
+#include "gfx/luminance.h"
+#include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/named.h"
@@ -30,6 +32,11 @@ uint32_t multiply(uint32_t bgr, uint32_t blend) {
     return out;
 }
 
+// Calm effects: a cover brighter than this never shows brighter than it over black, and takes
+// at least kCalmRiseFrames to get there, so it can neither flash nor snap.
+constexpr double kCalmCoverLuminance = 0.08;
+constexpr double kCalmRiseFrames = 15;
+
 }  // namespace
 
 hei::hei() {
@@ -49,7 +56,10 @@ void hei::on_step() {
 
 // One fill in screen space, so no zoom, mirror or turn of the view leaves an edge uncovered.
 void hei::on_draw() {
-    if (image_alpha <= 0) return;
+    if (image_alpha <= 0) {
+        shown_alpha_ = 0;  // a drop to nothing is within the calm limit: no cover is that bright
+        return;
+    }
     bw::gfx::Canvas& cv = bw::rt().canvas();
     const bw::gfx::Affine view = cv.transform();
     double ax, ay, bx, by;
@@ -66,8 +76,16 @@ void hei::on_draw() {
     if (f < 0) f += n;
     uint32_t px = 0xFF000000u;  // without its art the cover is still black
     if (n == 0 || uniform_colour(s->frames[size_t(f)], px)) {
-        cv.set_colour(multiply(px & 0xFFFFFF, uint32_t(image_blend)));
-        cv.set_alpha(image_alpha * double(px >> 24) / 255.0);
+        const uint32_t colour = multiply(px & 0xFFFFFF, uint32_t(image_blend));
+        double alpha = image_alpha * double(px >> 24) / 255.0;
+        if (Screen_Calm() && bw::gfx::relative_luminance(colour) > kCalmCoverLuminance) {
+            const double top = bw::gfx::alpha_for_luminance(colour, kCalmCoverLuminance);
+            const double want = std::clamp(alpha, 0.0, 1.0) * top, step = top / kCalmRiseFrames;
+            shown_alpha_ = std::clamp(want, shown_alpha_ - step, shown_alpha_ + step);
+            alpha = shown_alpha_;
+        }
+        cv.set_colour(colour);
+        cv.set_alpha(alpha);
         cv.draw_rectangle(left, top, left + cw - 1, top + ch - 1);
         cv.set_alpha(1);
         cv.set_colour(0xFFFFFF);

@@ -22,4 +22,5 @@ public:
 
 private:
     double x0_ = 0, y0_ = 0;  // where it was dropped
+    double shown_alpha_ = 0;  // what calm effects last drew of a bright cover
 };

@@ -392,7 +392,7 @@ void battle_turn_8_2::on_draw_gui() {
     const bw::gfx::Sprite* s = kSprTexiao.sprite();
     if (!s) return;
     const camera* c = cam();
-    const double cx = c ? c->x : 0, cy = c ? c->y : 0;
+    const double cx = c ? c->drawn_x() : 0, cy = c ? c->drawn_y() : 0;
     const double a = std::fmin(time / 90.0, 1.0);
     bw::gfx::Canvas& cv = bw::rt().canvas();
     for (int k = 0; k < 2; ++k) cv.draw_sprite(*s, 0, 320 - cx, 480 + cy * 0.5, 1, 1.5, 0, 0xFFFFFF, a);

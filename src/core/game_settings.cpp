@@ -71,6 +71,11 @@ GameSettings& Settings() {
     return s;
 }
 
+namespace {
+// The screen services ask the setting itself each time, so a change shows on the next frame.
+const bool calm_query_installed = (Screen_SetCalmQuery([] { return Settings().calm_effects; }), true);
+}  // namespace
+
 const GameSettings& Settings_Defaults() {
     static const GameSettings d;
     return d;

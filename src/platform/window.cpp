@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/frame_map.h"
+#include "platform/x11_wm.h"
 
 namespace bw::platform {
 
@@ -147,6 +148,7 @@ void Window::close() {
     next_frame_ = 0;
     vsync_ = vsync_refused_ = false;
     early_presents_ = 0;
+    covering_ = false;
 }
 
 Window::Rect Window::frame_rect(double out_w, double out_h) const {
@@ -383,11 +385,27 @@ void Window::follow_size(int w, int h, bool fullscreen) {
 }
 
 void Window::set_fullscreen(bool on) {
-    if (window_) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window_) return;
+    if (on && !x11_wm_can_fullscreen(window_)) {
+        // Nothing would make the window cover the display: it covers it itself, without a frame.
+        SDL_Rect b{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b) != 0) return;
+        covering_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, b.x, b.y);
+        SDL_SetWindowSize(window_, b.w, b.h);
+        return;
+    }
+    if (!on && covering_) {
+        covering_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);  // follow_size gives the window its size back
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 bool Window::is_fullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return window_ && (covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void Window::set_window_size(int w, int h) {

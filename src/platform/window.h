@@ -52,6 +52,8 @@ public:
     // applied when it changes and again on leaving fullscreen, never while fullscreen.
     void follow_size(int w, int h, bool fullscreen);
 
+    // Fullscreen on the desktop's mode; where no window manager would make the window cover
+    // the display (a bare X server), a frameless window the display's size instead.
     void set_fullscreen(bool on);
     bool is_fullscreen() const;
     void set_window_size(int w, int h);
@@ -107,6 +109,7 @@ private:
     int asked_w_ = 0, asked_h_ = 0;  // the size last applied by follow_size
     bool asked_fullscreen_ = false;
     bool focus_lost_ = false;
+    bool covering_ = false;  // fullscreen made by hand: a frameless window the size of the display
     int scaling_ = 0;
     int out_w_ = 640, out_h_ = 480;  // the renderer's size in pixels as of the last frame
 };

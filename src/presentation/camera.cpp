@@ -66,7 +66,25 @@ void camera::reset() {
     _shake_pos_x = _shake_pos_y = 0;
     _shake_time_x = _shake_time_y = 0;
     _shake_positive_x = _shake_positive_y = 1;
+    jolted_ = false;
 }
+
+void camera::jolt_to(double jx, double jy) {
+    // Someone else moved the camera since the jolt's last write: that is where it rests now.
+    if (!jolted_ || x != jolt_x_) rest_x_ = x;
+    if (!jolted_ || y != jolt_y_) rest_y_ = y;
+    x = jolt_x_ = jx;
+    y = jolt_y_ = jy;
+    jolted_ = true;
+}
+
+void camera::jolt_end() {
+    x = y = 0;
+    jolted_ = false;
+}
+
+double camera::drawn_x() const { return Screen_Calm() && jolted_ && x == jolt_x_ ? rest_x_ : x; }
+double camera::drawn_y() const { return Screen_Calm() && jolted_ && y == jolt_y_ ? rest_y_ : y; }
 
 void camera::on_create() {
     persistent = true;
@@ -101,6 +119,8 @@ void camera::update_view() {
     v.mirror_x = sx < 0;
     v.mirror_y = sy < 0;
 
+    v.shake_x = v.shake_y = 0;
+
     bw::Instance* t = nullptr;
     const int tid = int(target);
     if (tid >= bw::kFirstInstanceId) t = bw::rt().find(tid);
@@ -108,6 +128,10 @@ void camera::update_view() {
     if (!t) {
         v.x = x + _shake_pos_x;
         v.y = y + _shake_pos_y;
+        if (Screen_Calm()) {
+            v.shake_x = _shake_pos_x + x - drawn_x();
+            v.shake_y = _shake_pos_y + y - drawn_y();
+        }
         return;
     }
     // Following keeps the target centred, but the view never leaves the room.

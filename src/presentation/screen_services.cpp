@@ -13,7 +13,11 @@
 
 namespace {
 constexpr double kLinear = 0;
+bool (*g_calm_query)() = nullptr;
 }
+
+void Screen_SetCalmQuery(bool (*query)()) { g_calm_query = query; }
+bool Screen_Calm() { return g_calm_query && g_calm_query(); }
 
 
 // ---- fader ----

@@ -31,6 +31,18 @@ public:
 
     void reset();
     void update_view();
+    // A jolt moves the view by writing x and y; the camera keeps what x and y were before it,
+    // so a steady picture can leave the jolt out while the game still sees the same numbers.
+    void jolt_to(double jx, double jy);
+    void jolt_end();
+    // x and y as the picture uses them: without the jolt while effects are calm.
+    double drawn_x() const;
+    double drawn_y() const;
+
+private:
+    bool jolted_ = false;
+    double jolt_x_ = 0, jolt_y_ = 0;  // what the jolt last wrote
+    double rest_x_ = 0, rest_y_ = 0;  // x and y before the jolt first wrote them
 };
 
 // A full-screen colour at a tweened alpha.
@@ -130,6 +142,15 @@ public:
     void on_alarm(int timer) override;
     void on_draw() override {}
 };
+
+// Calm effects: the picture stays steady through shakes, a jolt dims briefly instead of blurring,
+// and beams and bright covers keep their changes of brightness under the flash limits. Only
+// pixels change: game state, random draws and timing stay the same. The query is installed by
+// whoever owns the setting; without one, effects are as made.
+void Screen_SetCalmQuery(bool (*query)());
+bool Screen_Calm();
+// The most a jolt's dim darkens the picture (the alpha of black over it, at the jolt's start).
+inline constexpr double kCalmDimAlpha = 0.12;
 
 int Camera_Shake(double amp_x, double amp_y, double speed_x = 0, double speed_y = 0, double random_x = 0,
                  double random_y = 0, double decrease_x = 1, double decrease_y = 1);

@@ -1,4 +1,5 @@
 // The field shaker, the camera jolt and the full-screen blur it brings.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -60,13 +61,14 @@ void camera_shaker::on_step() {
     camera* c = bw::instance_first<camera>();
     if (c) {
         const std::array<double, 2> sign{-1, 1};
-        c->x = bw::rng().choose<double>(sign) * intensity / 4;
-        c->y = bw::rng().choose<double>(sign) * intensity / 4;
+        const double jx = bw::rng().choose<double>(sign) * intensity / 4;
+        const double jy = bw::rng().choose<double>(sign) * intensity / 4;
+        c->jolt_to(jx, jy);
     }
     intensity -= 1;
     if (intensity <= 0) {
         bw::instance_destroy(this);
-        if (c) c->x = c->y = 0;
+        if (c) c->jolt_end();
     }
 }
 
@@ -91,6 +93,7 @@ void BLUR_SHADER::on_alarm(int timer) {
 // The blur is of the game image as the world layer left it (this is the last world handler to
 // run, at the lowest depth), so nothing of the interface layer is blurred into it.
 void BLUR_SHADER::on_draw_end() {
+    if (Screen_Calm()) return;  // dimmed instead, on the interface layer
     const bw::gfx::Image& game = bw::rt().game_image();
     if (game.empty()) return;
     // The blur writes every pixel, so the kept image needs no clearing.
@@ -100,6 +103,18 @@ void BLUR_SHADER::on_draw_end() {
 }
 
 void BLUR_SHADER::on_draw_gui() {
+    if (Screen_Calm()) {
+        // The blur's strength fades from 2 to 0: the dim fades with it, from kCalmDimAlpha.
+        const double a = kCalmDimAlpha * std::clamp(var_blur_amount / 2, 0.0, 1.0);
+        if (a <= 0) return;
+        bw::gfx::Canvas& c = bw::rt().canvas();
+        c.set_colour(0);
+        c.set_alpha(a);
+        c.draw_rectangle(0, 0, 639, 479);
+        c.set_alpha(1);
+        c.set_colour(0xFFFFFF);
+        return;
+    }
     if (ready_) bw::rt().canvas().draw_image(*out_, 0, 0);
     ready_ = false;
 }

@@ -405,7 +405,8 @@ void Runtime::draw_phase(bool raster) {
     if (raster) game_image_.clear(0xFF000000u);
     while (canvas_->pop_target()) {}
     canvas_->reset_state();
-    canvas_->set_view(view.x, view.y, view.w, view.h, view.angle, view.mirror_x, view.mirror_y);
+    const View dv = view.drawn();
+    canvas_->set_view(dv.x, dv.y, dv.w, dv.h, dv.angle, dv.mirror_x, dv.mirror_y);
     run(&Instance::on_draw_begin);
     run(&Instance::on_draw);
     run(&Instance::on_draw_end);

@@ -37,6 +37,16 @@ bool register_room(int order, RoomDef def);
 struct View {
     double x = 0, y = 0, w = 640, h = 480, angle = 0;
     bool mirror_x = false, mirror_y = false;
+    // The part of x and y that is a shake the picture leaves out (a steady view); 0 shows it.
+    double shake_x = 0, shake_y = 0;
+    // Where the picture is drawn from; x and y stay the view that game logic reads.
+    View drawn() const {
+        View d = *this;
+        d.x -= shake_x;
+        d.y -= shake_y;
+        d.shake_x = d.shake_y = 0;
+        return d;
+    }
 };
 
 struct FrameCost {

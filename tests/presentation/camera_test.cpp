@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/alloc_probe.h"
+#include "core/game_settings.h"
 #include "gfx/blur.h"
 #include "gfx/kept_image.h"
 #include "gfx/canvas.h"
@@ -16,6 +17,7 @@
 #include "presentation/shake_step.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
+#include "runtime/random.h"
 #include "runtime/scripts.h"
 
 // Something on the interface layer, drawn before the blur (a dialog box, say).
@@ -34,6 +36,15 @@ public:
     void on_draw() override {}
     void on_draw_end() override { seen = bw::rt().game_image(); }
 };
+// Something white on the world layer.
+class world_patch : public bw::Instance {
+public:
+    void on_draw() override {
+        bw::rt().canvas().set_colour(0xFFFFFF);
+        bw::rt().canvas().draw_rectangle(100, 100, 300, 200);
+    }
+};
+BW_REGISTER(world_patch, bw::Instance) {}
 BW_REGISTER(gui_patch, bw::Instance) {}
 BW_REGISTER(world_probe, bw::Instance) {}
 
@@ -229,6 +240,53 @@ TEST_F(ScreenServices, JoltsAfterTheFirstFramesAllocateNoScreenImage) {
     }
     EXPECT_EQ(bw::instance_number<BLUR_SHADER>(), 0);
     EXPECT_EQ(alloc_probe::screen_allocations(), before);
+}
+
+// Calm effects change only the picture: the camera's numbers, the shake's offsets, the jolt's blur
+// object and the random draws stay as they are, while the world is drawn from a view that does
+// not move and the jolt dims it a little instead of blurring it.
+TEST_F(ScreenServices, CalmEffectsKeepTheGameAndSteadyThePicture) {
+    if (!bw::ScriptRegistry::get().find("Anim_Create")) GTEST_SKIP() << "tween engine not built";
+    struct Run {
+        std::vector<double> numbers;  // camera x, y, shake offsets, blur objects, the next random
+        std::vector<double> drawn;    // where the picture was drawn from
+        uint32_t inside = 0, beside = 0;  // the white patch's inside and a pixel just off its edge
+    };
+    auto run = [&](bool calm) {
+        Settings().calm_effects = calm;
+        bw::rng().seed(7);
+        bw::instance_create<world_patch>(0, 0, 0);
+        Camera_Shake(4, 4, 0, 0, 1, 1);
+        bw::instance_create<camera_shaker>(0, 0, 0);
+        Run r;
+        for (int k = 0; k < 12; ++k) {
+            bw::rt().run_frame({});
+            const bw::View d = bw::rt().view.drawn();
+            r.numbers.insert(r.numbers.end(), {cam->x, cam->y, cam->_shake_pos_x, cam->_shake_pos_y,
+                                               double(bw::instance_number<BLUR_SHADER>()), bw::rt().view.x});
+            r.drawn.insert(r.drawn.end(), {d.x, d.y});
+            if (k == 1) {
+                r.inside = bw::rt().game_image().at(200, 150);
+                r.beside = bw::rt().game_image().at(200, 202 - int(d.y));
+            }
+        }
+        r.numbers.push_back(bw::rng().random_range(0, 1));
+        bw::with_each<world_patch>([](world_patch* p) { bw::instance_destroy(p); });
+        for (int k = 0; k < 40; ++k) bw::rt().run_frame({});
+        return r;
+    };
+    const Run as_made = run(false), calm = run(true);
+    Settings().calm_effects = false;
+    EXPECT_EQ(as_made.numbers, calm.numbers);
+    EXPECT_NE(std::count(as_made.drawn.begin(), as_made.drawn.end(), 0.0), std::ptrdiff_t(as_made.drawn.size()));
+    EXPECT_EQ(std::count(calm.drawn.begin(), calm.drawn.end(), 0.0), std::ptrdiff_t(calm.drawn.size()));
+    // Blurred, the patch's edge spreads onto the black beside it; dimmed, it stays sharp and a
+    // little darker, never brighter.
+    EXPECT_NE(as_made.beside & 0xFFFFFF, 0u);
+    EXPECT_EQ(calm.beside & 0xFFFFFF, 0u);
+    const int grey = int(calm.inside & 0xFF);
+    EXPECT_LT(grey, 255);
+    EXPECT_GE(grey, int(255 * (1 - kCalmDimAlpha)) - 1);
 }
 
 }  // namespace
