@@ -196,7 +196,8 @@ std::vector<uint8_t> Demo_Pack(uint32_t seed, const std::vector<int>& ids, uint3
 }
 
 void demo_recorder::on_destroy() {
-    if (ended_) return;
+    // At game end the flag store goes too: whoever wanted the recording has packed it already.
+    if (ended_ || bw::rt().game_ending()) return;
     const std::vector<int> ids = _demo_input_list ? *_demo_input_list : std::vector<int>{};
     Flag_Set(FLAG_TYPE_DEMO, FLAG_DEMO_DATA,
              bw::base64_encode(Demo_Pack(uint32_t(_seed), ids, uint32_t(_frame_number), _buffer)));

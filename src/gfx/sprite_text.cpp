@@ -1,10 +1,10 @@
 #include "gfx/sprite_text.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
 #include <sstream>
-#include <unordered_map>
 
 namespace bw::gfx {
 
@@ -37,7 +37,10 @@ void fail_safe(Sprite& s, const std::string& name) {
 bool parse_sprite_text(std::string_view text, const std::string& name, Sprite& out, std::string* error) {
     Sprite s;
     s.name = name;
-    std::unordered_map<char, uint32_t> pal{{'.', 0u}};
+    // Indexed by the character itself: a lookup for every pixel of every sprite at start-up.
+    std::array<uint32_t, 256> pal{};
+    std::array<bool, 256> known{};
+    known[size_t('.')] = true;
     bool has_bbox = false;
     std::string problems;
     auto note = [&](int line, const std::string& msg) {
@@ -71,7 +74,10 @@ bool parse_sprite_text(std::string_view text, const std::string& name, Sprite& o
             std::string ch, val;
             uint32_t c;
             if (!(ls >> ch >> val) || ch.size() != 1 || !parse_colour(val, c)) note(ln, "bad colour line");
-            else pal[ch[0]] = c;
+            else {
+                pal[static_cast<unsigned char>(ch[0])] = c;
+                known[static_cast<unsigned char>(ch[0])] = true;
+            }
         } else if (key == "frame") {
             if (s.width <= 0) { note(ln, "frame before size"); fatal = true; break; }
             Image f(s.width, s.height, 0);
@@ -82,9 +88,9 @@ bool parse_sprite_text(std::string_view text, const std::string& name, Sprite& o
                 if (int(line.size()) != s.width) note(ln, "row is " + std::to_string(line.size()) + " wide, not " +
                                                           std::to_string(s.width));
                 for (int x = 0; x < s.width && x < int(line.size()); ++x) {
-                    auto it = pal.find(line[size_t(x)]);
-                    if (it == pal.end()) note(ln, std::string("unknown colour '") + line[size_t(x)] + "'");
-                    else f.at(x, y) = it->second;
+                    const unsigned char c = static_cast<unsigned char>(line[size_t(x)]);
+                    if (!known[c]) note(ln, std::string("unknown colour '") + line[size_t(x)] + "'");
+                    else f.at(x, y) = pal[c];
                 }
             }
             s.frames.push_back(std::move(f));

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -49,11 +51,51 @@ bool exists_any(const std::string& p) {
     return fs::exists(p, ec);
 }
 
+// What resolving paths has learnt that holds while the roots stay where they are (the game
+// never changes its current folder): each root as its symlinks resolve it, and where each path
+// of the game's own data folders is read from. A restart reads the same data files again; the
+// install does not change under a running game. Setting a root forgets it all.
+struct Resolved {
+    std::mutex m;
+    std::unordered_map<std::string, fs::path> roots;
+    std::unordered_map<std::string, std::string> data;
+};
+Resolved& resolved() {
+    static Resolved r;
+    return r;
+}
+void forget_resolved() {
+    Resolved& r = resolved();
+    std::lock_guard<std::mutex> lock(r.m);
+    r.roots.clear();
+    r.data.clear();
+}
+
+bool canonical_root(const std::string& root, fs::path& out) {
+    Resolved& known = resolved();
+    {
+        std::lock_guard<std::mutex> lock(known.m);
+        if (auto it = known.roots.find(root); it != known.roots.end()) {
+            out = it->second;
+            return true;
+        }
+    }
+    std::error_code ec;
+    out = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    if (ec) return false;
+    // Only a root that exists is kept: one still to be made resolves differently once it is.
+    if (fs::is_directory(out, ec)) {
+        std::lock_guard<std::mutex> lock(known.m);
+        known.roots.emplace(root, out);
+    }
+    return true;
+}
+
 // Whether `p` stays inside `root` once ".." and every symlink that exists on the way are followed.
 bool inside(const std::string& root, const std::string& p) {
     std::error_code ec;
-    const fs::path r = fs::weakly_canonical(fs::absolute(root, ec), ec);
-    if (ec) return false;
+    fs::path r;
+    if (!canonical_root(root, r)) return false;
     const fs::path q = fs::weakly_canonical(fs::absolute(p, ec), ec);
     if (ec) return false;
     auto ri = r.begin(), qi = q.begin();
@@ -96,8 +138,14 @@ bool temp_pid(const std::string& name, long& pid, std::string& base) {
 
 } // namespace
 
-void set_work_dir(std::string_view path) { work_root() = path.empty() ? "." : std::string(path); }
-void set_game_dir(std::string_view path) { game_root() = path.empty() ? "." : std::string(path); }
+void set_work_dir(std::string_view path) {
+    work_root() = path.empty() ? "." : std::string(path);
+    forget_resolved();
+}
+void set_game_dir(std::string_view path) {
+    game_root() = path.empty() ? "." : std::string(path);
+    forget_resolved();
+}
 const std::string& work_dir() { return work_root(); }
 const std::string& game_dir() { return game_root(); }
 
@@ -141,10 +189,18 @@ bool write_allowed(std::string_view path) { return !resolve_write(path).empty();
 
 std::string resolve_read(std::string_view path) {
     if (const std::string folder = data_folder(path); !folder.empty()) {
+        Resolved& known = resolved();
+        const std::string key(path);
+        {
+            std::lock_guard<std::mutex> lock(known.m);
+            if (auto it = known.data.find(key); it != known.data.end()) return it->second;
+        }
         std::string in_game = join(game_root(), path);
-        if (inside(game_root(), in_game)) return in_game;
         // fonts/ (by name, ".." already folded) may lead into the system's font folders.
-        return folder == "fonts" && in_system_fonts(in_game) ? in_game : std::string();
+        if (!inside(game_root(), in_game) && !(folder == "fonts" && in_system_fonts(in_game))) in_game.clear();
+        std::lock_guard<std::mutex> lock(known.m);
+        known.data.emplace(key, in_game);
+        return in_game;
     }
     std::string in_work = join(work_root(), path);
     const bool work_ok = inside(work_root(), in_work);

@@ -315,6 +315,7 @@ void Runtime::apply_pending() {
 
 void Runtime::shutdown() {
     if (ended_ || !started_) { ended_ = true; return; }
+    game_ending_ = true;
     each_all([](Instance* i) { i->on_game_end(); });
     for (auto& p : all_)
         if (p->alive_) { p->alive_ = false; p->on_cleanup(); }
@@ -326,6 +327,7 @@ void Runtime::shutdown() {
     by_id_.clear();
     kept_.clear();
     ended_ = true;
+    game_ending_ = false;
 }
 
 // ---- the frame ----

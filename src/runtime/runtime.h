@@ -76,6 +76,9 @@ public:
     bool running() const { return !ended_; }
     // Ends the run: game-end handlers, then every instance goes. Safe to call more than once.
     void shutdown();
+    // True while the game-end handlers run (and the instances go): what they would hand to the
+    // game's services for later is dropped with those services.
+    bool game_ending() const { return game_ending_; }
 
     // Instances.
     Instance* create(int type, double x, double y, double depth = 0);
@@ -248,6 +251,7 @@ private:
     bool dirty_ = false;
     bool ended_ = false;
     bool started_ = false;
+    bool game_ending_ = false;
     bool draw_enabled_ = true;
     bool rasterise_ = true;
     double game_speed_ = 60;
