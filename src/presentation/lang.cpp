@@ -38,15 +38,25 @@ std::string read_text(const std::string& path) {
 
 int parse_strings(const std::string& text, std::unordered_map<std::string, std::string>& out, bool* lone_key,
                   bool* open_quote) {
+    auto special = [](char c) { return c == '\\' || c == '"' || c == '\t' || c == '\r' || c == '\n'; };
     bool inside = false, want_key = true;
     std::string key, cur;
     int stored = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
         if (!inside) {
-            if (c == '"') inside = true;
+            i = text.find('"', i);
+            if (i == std::string::npos) break;
+            inside = true;
             continue;
         }
+        // The plain run up to the next character that means something, taken whole (a restart
+        // reads every table again).
+        size_t plain = i;
+        while (plain < text.size() && !special(text[plain])) ++plain;
+        cur.append(text, i, plain - i);
+        i = plain;
+        if (i >= text.size()) break;
+        const char c = text[i];
         if (c == '\\') {
             if (++i >= text.size()) break;
             cur += text[i] == 'n' ? '\n' : text[i];
@@ -66,8 +76,7 @@ int parse_strings(const std::string& text, std::unordered_map<std::string, std::
             cur.clear();
             continue;
         }
-        if (c == '\t' || c == '\r' || c == '\n') continue;
-        cur += c;
+        // Tabs and line ends are not part of a text.
     }
     if (lone_key) *lone_key = !want_key;
     if (open_quote) *open_quote = inside;
