@@ -13,7 +13,11 @@ set(CMAKE_EXECUTABLE_SUFFIX ".js")
 add_executable(bramblewick ${web_srcs})
 target_include_directories(bramblewick PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/runtime/version.cpp PROPERTIES COMPILE_DEFINITIONS BW_VERSION="${PROJECT_VERSION}")
-target_compile_options(bramblewick PRIVATE -O2 -msimd128 -include ${CMAKE_SOURCE_DIR}/src/platform/web/web_compat.h)
+# clang vectorises a loop over several arrays only behind run-time checks that they do not
+# overlap, and gives up beyond 8 such checks: the blur's column pass needs 9, and ran a byte at a
+# time (half the cost of the fight's worst frames). The checks keep the results exact.
+target_compile_options(bramblewick PRIVATE -O2 -msimd128 "SHELL:-mllvm -runtime-memory-check-threshold=16"
+  -include ${CMAKE_SOURCE_DIR}/src/platform/web/web_compat.h)
 
 # The data the desktop game finds beside itself, as the page's /game folder. It is packed by the
 # link, so the link runs again whenever the data is laid out (a few seconds), never with old data.
@@ -31,7 +35,9 @@ add_custom_target(bw_web_data
 add_dependencies(bramblewick bw_web_data)
 set_target_properties(bramblewick PROPERTIES LINK_DEPENDS ${data}.stamp)
 
+# The fight needs about 92 MB: starting with room for it spares a growth of the heap (and the
+# page's views of it) in the fight's first frames. Growth stays allowed beyond it.
 target_link_options(bramblewick PRIVATE
-  -O2 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sINITIAL_MEMORY=64MB
+  -O2 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sINITIAL_MEMORY=128MB
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sENVIRONMENT=web
   --preload-file ${data}@/game)

@@ -8,6 +8,7 @@
 // puts the canvas after that frame into the page as <pre id="shot-N"> (a PNG data address).
 // Other parameters (the ones links pick up when shared) are not the game's and are ignored.
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -132,9 +133,21 @@ struct Game {
     int scaling = -1;  // the scaling setting the page was last told
     int escape_frames = 0;
     bool tab_hidden = false;  // set by the page, read before the next frame
+    int mixed = 0;            // sample frames the last refresh mixed
     // What the page's refreshes did, for Module.pacing: refreshes, frames run, refreshes that
     // showed no new frame while one was owed, refreshes that ran two.
     long long refreshes = 0, ran_frames = 0, held = 0, doubled = 0;
+    // With stats=1, what each refresh cost the page beyond the game's own frame (step and draw):
+    // the whole callback, the picture handed to the canvas and the sound, and where the heap grew.
+    struct RefreshCost {
+        long long frame;
+        float callback_ms, show_ms, sound_ms;
+        int samples;  // sample frames mixed
+    };
+    std::vector<float> frame_ms;  // step and draw of each frame run
+    std::vector<RefreshCost> refresh_costs;
+    std::vector<std::pair<long long, size_t>> heap_grew;  // frame, new size in bytes
+    size_t heap = 0;
 };
 
 Game* g_game = nullptr;
@@ -158,6 +171,7 @@ void feed_sound(bw::Runtime& rt) {
     // The page starts sound inside key, mouse and touch gestures; a pad button is seen only here.
     if (g.input.take_pad_gesture()) EM_ASM({ Module.bwAudioStart(); });
     const int missing = EM_ASM_INT({ return Module.bwAudioMissing(); });
+    g.mixed = std::max(missing, 0);
     if (missing <= 0) return;
     rt.mixer().set_pace(Settings_FrameRate() / 60.0);  // music that follows the frames keeps their pace
     g.sound.assign(size_t(missing) * 2, 0.0f);
@@ -194,6 +208,7 @@ void tell_page(bw::Runtime& rt) {
     }
     tell_escape();
     g.cost_ms = rt.last_cost().step_ms + rt.last_cost().draw_ms;
+    if (g.opt.stats && !g.loop->last_paused()) g.frame_ms.push_back(float(g.cost_ms));
 }
 
 // One game frame of the shared loop, and what only the page does after it.
@@ -208,6 +223,31 @@ bool run_one() {
     return more;
 }
 
+// The page's costs as JSON, for the benchmark (tests/web/frame_cost.py):
+// {"frame": [ms...], "refresh": [[frame, callback, show, sound, samples]...], "heap": [[frame, bytes]...]}
+std::string page_costs() {
+    const Game& g = *g_game;
+    std::string o = "{\"frame\":[";
+    char buf[96];
+    for (size_t i = 0; i < g.frame_ms.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s%.4f", i ? "," : "", double(g.frame_ms[i]));
+        o += buf;
+    }
+    o += "],\"refresh\":[";
+    for (size_t i = 0; i < g.refresh_costs.size(); ++i) {
+        const Game::RefreshCost& r = g.refresh_costs[i];
+        std::snprintf(buf, sizeof buf, "%s[%lld,%.4f,%.4f,%.4f,%d]", i ? "," : "", r.frame, double(r.callback_ms),
+                      double(r.show_ms), double(r.sound_ms), r.samples);
+        o += buf;
+    }
+    o += "],\"heap\":[";
+    for (size_t i = 0; i < g.heap_grew.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s[%lld,%zu]", i ? "," : "", g.heap_grew[i].first, g.heap_grew[i].second);
+        o += buf;
+    }
+    return o + "]}";
+}
+
 void finish() {
     Game& g = *g_game;
     bw::rt().shutdown();
@@ -216,6 +256,7 @@ void finish() {
         const std::string text = g.loop->stats().report();
         std::fputs(text.c_str(), stderr);
         EM_ASM({ Module.bwReport("stats", UTF8ToString($0)); }, text.c_str());
+        EM_ASM({ Module.bwReport("costs", UTF8ToString($0)); }, page_costs().c_str());
     }
     EM_ASM({ Module.bwReport("done", String($0)); }, int(g.loop->frame()));
 }
@@ -250,6 +291,7 @@ int frames_due(Game& g, double now_ms, double period) {
 EM_BOOL tick(double now_ms, void*) {
     Game& g = *g_game;
     bw::Runtime& rt = bw::rt();
+    const double t0 = emscripten_get_now();
     const double period = 1000.0 / Settings_FrameRate();
     const int due = frames_due(g, now_ms, period);
     bool more = true;
@@ -259,7 +301,9 @@ EM_BOOL tick(double now_ms, void*) {
         ++n;
     }
     const bool ran = n > 0;
+    const double t1 = emscripten_get_now();
     feed_sound(rt);
+    const double t2 = emscripten_get_now();
     g.caught_up = n > 1;
     ++g.refreshes;
     g.ran_frames += n;
@@ -270,6 +314,14 @@ EM_BOOL tick(double now_ms, void*) {
     if (ran) {
         show(rt.present_image());
         g.loop->presented(std::chrono::steady_clock::now());
+    }
+    if (g.opt.stats && ran) {
+        const double t3 = emscripten_get_now();
+        g.refresh_costs.push_back({g.loop->frame(), float(t3 - t0), float(t3 - t2), float(t2 - t1), g.mixed});
+        if (const size_t heap = emscripten_get_heap_size(); heap != g.heap) {
+            if (g.heap) g.heap_grew.emplace_back(g.loop->frame(), heap);
+            g.heap = heap;
+        }
     }
     if (!more) {
         finish();
@@ -342,6 +394,11 @@ int main() {
     for (long long n : game.opt.screenshots) setup.screenshots.emplace(n, "");
     setup.stats = game.opt.stats;
     game.loop = std::make_unique<app::FrameLoop>(std::move(setup));
+    if (game.opt.stats) {  // reserved before the first frame, as the frame loop's records are
+        const size_t n = size_t(game.opt.frames > 0 ? std::min(game.opt.frames, 1LL << 20) : 1LL << 16);
+        game.frame_ms.reserve(n);
+        game.refresh_costs.reserve(n);
+    }
     game.loop->poll = [](std::vector<bw::InputEvent>& events) {
         g_game->input.poll(events);
         // A tab hidden since the last frame comes back to the pause panel, as a window that lost focus.

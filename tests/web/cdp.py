@@ -67,7 +67,8 @@ class _Socket:
 
 
 class Browser:
-    def __init__(self, profile=None):
+    def __init__(self, profile=None, wrap=()):
+        """`wrap` goes before the command (e.g. taskset -c 4-6: the browser's processes on those CPUs)."""
         self.profile = profile or tempfile.mkdtemp(prefix='bw-chromium-')
         args = ['chromium', '--headless', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
                 '--remote-debugging-port=0', '--disable-background-networking', '--disable-component-update',
@@ -75,6 +76,7 @@ class Browser:
                 f'--user-data-dir={self.profile}', 'about:blank']
         if os.geteuid() == 0:
             args.insert(1, '--no-sandbox')
+        args = list(wrap) + args
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         port = None
         deadline = time.time() + 60
