@@ -43,32 +43,36 @@ Box box_for(double amount) {
 
 bool identity(const Box& b) { return b.r == 0 && b.edge == 0; }
 
-// One box pass down the columns of a grid of bytes (n = row length in bytes, h rows), rows
-// clamped at the edges. Every loop runs along a row in 16-bit lanes, so it stays in vectors
-// (asked for here: the default optimisation level does not vectorise loops like these).
+// Rows of a box pass down the columns of a grid of bytes (n = row length in bytes), rows clamped
+// at the edges. Every loop runs along a row in 16-bit lanes, so it stays in vectors (asked for
+// here: the default optimisation level does not vectorise loops like these).
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+void add_row(uint16_t* __restrict S, const uint8_t* __restrict s, size_t n) {
+    for (size_t i = 0; i < n; ++i) S[i] = uint16_t(S[i] + s[i]);
+}
+
+// The pass at row `mid` from the running sum S of the 2r + 1 rows around it, `lo` and `hi` being
+// r + 1 rows above and below it; then S moves on a row (`gone`, r rows above, leaves it).
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+void down_row(uint16_t* __restrict S, const uint8_t* __restrict lo, const uint8_t* __restrict hi,
+              const uint8_t* __restrict gone, const uint8_t* __restrict mid, uint8_t* __restrict o, size_t n,
+              const Box& b) {
+    const uint16_t wi = b.inner, wc = b.centre, we = b.edge;
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t v = uint16_t(S[i] * wi + mid[i] * wc + (lo[i] + hi[i]) * we + 128);
+        o[i] = uint8_t(v >> 8);
+        S[i] = uint16_t(S[i] + hi[i] - gone[i]);
+    }
+}
+
+// A whole pass of h rows from src into dst.
 void box_down(const uint8_t* src, uint8_t* dst, size_t n, int h, const Box& b) {
     thread_local std::vector<uint16_t> sum;
     sum.assign(n, 0);
     auto row = [&](int y) { return src + size_t(std::clamp(y, 0, h - 1)) * n; };
-    uint16_t* __restrict S = sum.data();
-    for (int k = -b.r; k <= b.r; ++k) {
-        const uint8_t* __restrict s = row(k);
-        for (size_t i = 0; i < n; ++i) S[i] = uint16_t(S[i] + s[i]);
-    }
-    const uint16_t wi = b.inner, wc = b.centre, we = b.edge;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* __restrict lo = row(y - b.r - 1);
-        const uint8_t* __restrict hi = row(y + b.r + 1);
-        const uint8_t* __restrict gone = row(y - b.r);
-        const uint8_t* __restrict mid = row(y);
-        uint8_t* __restrict o = dst + size_t(y) * n;
-        for (size_t i = 0; i < n; ++i) {
-            const uint16_t v = uint16_t(S[i] * wi + mid[i] * wc + (lo[i] + hi[i]) * we + 128);
-            o[i] = uint8_t(v >> 8);
-            S[i] = uint16_t(S[i] + hi[i] - gone[i]);
-        }
-    }
+    for (int k = -b.r; k <= b.r; ++k) add_row(sum.data(), row(k), n);
+    for (int y = 0; y < h; ++y)
+        down_row(sum.data(), row(y - b.r - 1), row(y + b.r + 1), row(y - b.r), row(y), dst + size_t(y) * n, n, b);
 }
 
 // One box pass along a row of w pixels (4 bytes each): `pad` holds the row with r + 1 copies
@@ -109,6 +113,17 @@ void pad_row(const uint32_t* row, int w, int r, std::vector<uint32_t>& pad) {
     std::fill_n(pad.begin() + r + w, r, row[w - 1]);
 }
 
+// Both horizontal passes of a row of w pixels, from `src` into `dst` (which may be `src`).
+void across_row(const uint32_t* src, uint32_t* dst, int w, const Box& b) {
+    thread_local std::vector<uint32_t> pad, mid;
+    mid.resize(size_t(w));
+    const int p = b.r + 1;
+    pad_row(src, w, p, pad);
+    box_across(reinterpret_cast<const uint8_t*>(pad.data()), reinterpret_cast<uint8_t*>(mid.data()), w, b);
+    pad_row(mid.data(), w, p, pad);
+    box_across(reinterpret_cast<const uint8_t*>(pad.data()), reinterpret_cast<uint8_t*>(dst), w, b);
+}
+
 void blur_columns(const Image& in, Image& out, double amount) {
     const Box b = box_for(amount);
     if (&in != &out) {
@@ -135,22 +150,65 @@ void blur_horizontal(const Image& in, Image& out, double amount) {
         return;
     }
     if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
-    thread_local std::vector<uint32_t> pad, mid(size_t(in.w));
-    mid.resize(size_t(in.w));
-    const int p = b.r + 1;
-    for (int y = 0; y < in.h; ++y) {
-        // Both passes of a row before the next (in place is safe: the row is copied first).
-        pad_row(in.px.data() + size_t(y) * size_t(in.w), in.w, p, pad);
-        box_across(reinterpret_cast<const uint8_t*>(pad.data()), reinterpret_cast<uint8_t*>(mid.data()), in.w, b);
-        pad_row(mid.data(), in.w, p, pad);
-        box_across(reinterpret_cast<const uint8_t*>(pad.data()),
-                   reinterpret_cast<uint8_t*>(out.px.data() + size_t(y) * size_t(in.w)), in.w, b);
-    }
+    // Both passes of a row before the next (in place is safe: the row is copied first).
+    for (int y = 0; y < in.h; ++y)
+        across_row(in.px.data() + size_t(y) * size_t(in.w), out.px.data() + size_t(y) * size_t(in.w), in.w, b);
 }
 
 void blur_vertical(const Image& in, Image& out, double amount) {
     if (!rasterising() || in.empty()) return;
     blur_columns(in, out, amount);
+}
+
+void blur(const Image& in, Image& out, double amount) {
+    if (!rasterising() || in.empty()) return;
+    const Box b = box_for(amount);
+    if (identity(b)) {
+        if (&in != &out) out = in;
+        return;
+    }
+    if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
+    // Rows go through the four passes as soon as the rows they need are there, each pass keeping
+    // its last rows in a ring: a row of the horizontal passes is made when the first vertical pass
+    // reaches r + 1 rows above it, a row of that pass when the second one does. The input row y
+    // is read before output row y - 2r - 2 is written, so in place is safe too.
+    const int w = in.w, h = in.h, r = b.r, ring = 2 * r + 4;
+    const size_t n = size_t(w) * 4;
+    thread_local std::vector<uint32_t> rows;
+    thread_local std::vector<uint16_t> sums;
+    rows.resize(2 * size_t(ring) * size_t(w));
+    sums.assign(2 * n, 0);
+    uint16_t* s1 = sums.data();
+    uint16_t* s2 = s1 + n;
+    auto slot = [&](int ring_no, int y) {
+        return reinterpret_cast<uint8_t*>(rows.data() + (size_t(ring_no) * size_t(ring) +
+                                                         size_t(std::clamp(y, 0, h - 1) % ring)) * size_t(w));
+    };
+    auto across = [&](int y) { return slot(0, y); };
+    auto down = [&](int y) { return slot(1, y); };
+    int made_across = 0, made_down = 0;
+    auto make_across = [&](int upto) {
+        for (upto = std::min(upto, h - 1); made_across <= upto; ++made_across)
+            across_row(in.px.data() + size_t(made_across) * size_t(w),
+                       reinterpret_cast<uint32_t*>(across(made_across)), w, b);
+    };
+    auto make_down = [&](int upto) {
+        for (upto = std::min(upto, h - 1); made_down <= upto; ++made_down) {
+            const int y = made_down;
+            make_across(y + r + 1);
+            down_row(s1, across(y - r - 1), across(y + r + 1), across(y - r), across(y), down(y), n, b);
+        }
+    };
+    make_across(r);
+    for (int k = -r; k <= r; ++k) add_row(s1, across(k), n);
+    make_down(r);
+    for (int k = -r; k <= r; ++k) add_row(s2, down(k), n);
+    for (int y = 0; y < h; ++y) {
+        make_down(y + r + 1);
+        down_row(s2, down(y - r - 1), down(y + r + 1), down(y - r), down(y),
+                 reinterpret_cast<uint8_t*>(out.px.data() + size_t(y) * size_t(w)), n, b);
+    }
+    static_assert(kPasses == 2);
 }
 
 } // namespace bw::gfx

@@ -10,5 +10,8 @@ namespace bw::gfx {
 
 void blur_horizontal(const Image& in, Image& out, double amount);
 void blur_vertical(const Image& in, Image& out, double amount);
+// Both axes: the very bytes of blur_horizontal into a scratch image and blur_vertical back out,
+// made in one sweep over a few rows at a time rather than four passes over whole images.
+void blur(const Image& in, Image& out, double amount);
 
 } // namespace bw::gfx

@@ -333,6 +333,19 @@ void Canvas::reset_state() {
 
 namespace {
 
+// std::floor and std::ceil with fewer steps for the values that fit an integer (pixel positions,
+// all but always): the same results, signed zeros aside, which nothing here tells apart.
+inline double floor_px(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return std::floor(x);
+    const double t = double(int64_t(x));
+    return t > x ? t - 1 : t;
+}
+inline double ceil_px(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return std::ceil(x);
+    const double t = double(int64_t(x));
+    return t < x ? t + 1 : t;
+}
+
 // Narrows [k0, k1] to the steps k where 0 <= f + k * step < limit. The run found from the
 // continuous coordinates is off by a pixel at most, and the valid steps form one interval, so
 // trimming the ends is exact and cheaper than dividing.
@@ -456,13 +469,13 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
         };
         double lo, hi;
         bounds([](double n, double, double r) { return n * r; }, lo, hi);
-        double c = std::ceil(lo - 1e-6), f = std::floor(hi + 1e-6);
+        double c = ceil_px(lo - 1e-6), f = floor_px(hi + 1e-6);
         const double tol = 1e-10 * (1 + std::fabs(lo) + std::fabs(hi));
         double gc = c - (lo - 1e-6), gf = (hi + 1e-6) - f;  // both in [0, 1)
         if (gc < tol || gc > 1 - tol || gf < tol || gf > 1 - tol || std::fabs(hi - lo) <= tol) {
             bounds([](double n, double d, double) { return n / d; }, lo, hi);
-            c = std::ceil(lo - 1e-6);
-            f = std::floor(hi + 1e-6);
+            c = ceil_px(lo - 1e-6);
+            f = floor_px(hi + 1e-6);
         }
         if (hi < lo) continue;
         // The run starts where the clip alone would start it (ir); a window only trims it.
@@ -474,7 +487,7 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
         if constexpr (kTexture) {
             // Texture fetches step in 16.16 fixed point. The run where both stay inside the part
             // is solved for exactly, so the loop below needs no per-pixel test.
-            int32_t fu = int32_t(std::floor((ub + ua * ir) * 65536.0)), fv = int32_t(std::floor((vb + va * ir) * 65536.0));
+            int32_t fu = int32_t(floor_px((ub + ua * ir) * 65536.0)), fv = int32_t(floor_px((vb + va * ir) * 65536.0));
             int64_t k0 = int64_t(ix0) - ir, k1 = int64_t(ix1) - ir;
             inside_run(fu, du, (int64_t(iw) + 1) << 16, k0, k1);
             inside_run(fv, dv, (int64_t(ih) + 1) << 16, k0, k1);
@@ -498,6 +511,19 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
         }
         double u = ub + ua * ir, v = vb + va * ir;
         for (int x = ir; x < ix0; ++x) u += ua, v += va;  // the same sums as from the run's start
+        if constexpr (std::is_same_v<Blend, NormalBlend> && std::is_same_v<std::decay_t<Shader>, ConstShader>) {
+            // Adding the same step only ever moves u and v one way, so the centres that pass the
+            // test below form one run: found with those very sums, then filled in vectors.
+            auto inside = [&] { return !(u < 0 || u >= lw || v < 0 || v >= lh); };
+            int x = ix0;
+            for (; x <= ix1 && !inside(); ++x) u += ua, v += va;
+            const int xs = x;
+            for (; x <= ix1 && inside(); ++x) u += ua, v += va;
+            const int n = x - xs;
+            if (n < 8) for (int i = 0; i < n; ++i) bl.put(row[xs + i], sh.k);
+            else blend_over_const(row + xs, sh.k, n);
+            continue;
+        }
         for (int x = ix0; x <= ix1; ++x, u += ua, v += va) {
             if (u < 0 || u >= lw || v < 0 || v >= lh) continue;
             int iu = std::min(int(u), iw), iv = std::min(int(v), ih);
@@ -648,7 +674,7 @@ void Canvas::draw_line_colour(double x1, double y1, double x2, double y2, double
     Affine m = view_ * Affine{ux, px, ox, uy, py, oy};
     uint32_t a = with_alpha(c1, alpha_), b = with_alpha(c2, alpha_);
     if (a == b) {
-        raster(m, len + 1, width, [a](int, int, double, double, uint32_t& o) { o = a; return true; });
+        raster(m, len + 1, width, ConstShader{a});
     } else {
         raster(m, len + 1, width, [a, b, len](int, int, double u, double, uint32_t& o) {
             o = lerp_colour(a, b, len > 0 ? std::clamp((u - 0.5) / len, 0.0, 1.0) : 0.0);

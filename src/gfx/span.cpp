@@ -138,15 +138,26 @@ template <bool Mod>
     __m256i lv = _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(k, _mm256_set1_epi32(int(dv))));
     const __m256i su = _mm256_set1_epi32(int(du * 8u)), sv = _mm256_set1_epi32(int(dv * 8u));
     const __m256i st = _mm256_set1_epi32(int(stride));
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(lv, 16), st), _mm256_srli_epi32(lu, 16));
-        const v8u32 t = (v8u32)_mm256_i32gather_epi32(reinterpret_cast<const int*>(tex), idx, 4);
-        blend8<Mod>(dst + i, t, m);
+        const __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int*>(tex), idx, 4);
+        // Untinted opaque blocks (the cores of magnified sprites) are the texels themselves.
+        if (!Mod && _mm256_testc_si256(g, alpha)) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), g);
+        else blend8<Mod>(dst + i, (v8u32)g, m);
         lu = _mm256_add_epi32(lu, su);
         lv = _mm256_add_epi32(lv, sv);
     }
     if (i == n) return;
+    if (size_t(i) + 8 <= room) {
+        // The tail as one more block whose lanes past the run fetch nothing and stay transparent.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), k);
+        const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(lv, 16), st), _mm256_srli_epi32(lu, 16));
+        const __m256i g = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(tex), idx, live, 4);
+        blend8<Mod>(dst + i, (v8u32)g, m);
+        return;
+    }
     const uint32_t k0 = uint32_t(i);
     Stepped f{tex, stride, u + k0 * du, v + k0 * dv, du, dv};
     blend_run<Mod>(dst + i, n - i, room - size_t(i), mod, f);

@@ -112,8 +112,7 @@ public:
     void on_cleanup() override;
 
 private:
-    bw::gfx::KeptImage surface_;  // the intermediate pass
-    bw::gfx::KeptImage out_;      // this frame's blur
+    bw::gfx::KeptImage out_;  // this frame's blur
     bool ready_ = false;
 };
 

@@ -96,13 +96,9 @@ void BLUR_SHADER::on_draw_end() {
     if (Screen_Calm()) return;  // dimmed instead, on the interface layer
     const bw::gfx::Image& game = bw::rt().game_image();
     if (game.empty()) return;
-    // Both passes write every pixel, so the kept images need no clearing.
-    if (!surface_ || surface_->w != game.w || surface_->h != game.h) {
-        surface_ = bw::gfx::KeptImage(game.w, game.h, false);
-        out_ = bw::gfx::KeptImage(game.w, game.h, false);
-    }
-    bw::gfx::blur_horizontal(game, *surface_, var_blur_amount);
-    bw::gfx::blur_vertical(*surface_, *out_, var_blur_amount);
+    // The blur writes every pixel, so the kept image needs no clearing.
+    if (!out_ || out_->w != game.w || out_->h != game.h) out_ = bw::gfx::KeptImage(game.w, game.h, false);
+    bw::gfx::blur(game, *out_, var_blur_amount);
     ready_ = true;
 }
 
@@ -123,7 +119,4 @@ void BLUR_SHADER::on_draw_gui() {
     ready_ = false;
 }
 
-void BLUR_SHADER::on_cleanup() {
-    surface_.release();
-    out_.release();
-}
+void BLUR_SHADER::on_cleanup() { out_.release(); }

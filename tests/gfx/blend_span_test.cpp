@@ -110,3 +110,42 @@ TEST(CanvasSpans, TexturedDrawsBlendEveryTexelOnce) {
                 ASSERT_EQ(got.at(x, y), want.at(x, y)) << "pixel " << x << "," << y;
     }
 }
+
+TEST(CanvasSpans, TurnedDrawsMatchThePixelByPixelPath) {
+    // The alpha test at 0 drops exactly the texels plain blending leaves alone, and sends every
+    // draw down the rasteriser's pixel-by-pixel path: a reference for the span kernels (gathered
+    // texels, opaque blocks, tails) and for the one-run fills of turned flat shapes.
+    std::mt19937 rng(21);
+    Image tex(13, 9);
+    for (int y = 0; y < tex.h; ++y)
+        for (int x = 0; x < tex.w; ++x) tex.at(x, y) = x >= 3 && x < 10 ? 0xFF000000u | (rng() & 0xFFFFFF) : texel(rng);
+    Image bg(61, 47);
+    for (auto& p : bg.px) p = rng();
+    struct Case { double x, y, xs, ys, angle; uint32_t blend; double alpha; };
+    const Case cases[] = {{30, 20, 1, 1, 17, 0xFFFFFF, 1},      {30, 20, 2, 3, 33.3, 0xFFFFFF, 1},
+                          {55, 40, 2.5, 1.3, 102, 0x40C0FF, 0.6}, {5, 44, 0.7, 4, 200, 0xFFFFFF, 0.5},
+                          {-3, 10, 3, 2, 301, 0xFFFFFF, 1},    {40, 46, 4, 4, -45, 0x8080FF, 1}};
+    auto draw_both = [&](auto&& draw) {
+        Image plain = bg, ref = bg;
+        Canvas a(&plain), b(&ref);
+        b.set_alpha_test(true, 0);
+        draw(a);
+        draw(b);
+        for (int y = 0; y < bg.h; ++y)
+            for (int x = 0; x < bg.w; ++x) ASSERT_EQ(plain.at(x, y), ref.at(x, y)) << "pixel " << x << "," << y;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "image at angle " << c.angle << " scale " << c.xs << "x" << c.ys);
+        draw_both([&](Canvas& cv) { cv.draw_image(tex, c.x, c.y, c.xs, c.ys, c.angle, c.blend, c.alpha); });
+    }
+    for (double width : {1.0, 2.5, 5.0})
+        for (double alpha : {1.0, 0.4}) {
+            SCOPED_TRACE(testing::Message() << "lines of width " << width << " alpha " << alpha);
+            draw_both([&](Canvas& cv) {
+                cv.set_alpha(alpha);
+                cv.draw_line(-10, 30, 70, 12, width);
+                cv.draw_line(20, -5, 31, 60, width);
+                cv.draw_line(59, 44, 3, 46, width);
+            });
+        }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "gfx/blur.h"
 #include "gfx/canvas.h"
@@ -68,6 +69,27 @@ TEST(Blur, SpreadGrowsWithAmountAndInPlaceWorks) {
     blur_horizontal(dot, ref, 1);
     blur_horizontal(self, self, 1);
     EXPECT_EQ(self.px, ref.px);
+}
+
+TEST(Blur, OneSweepGivesTheBytesOfTheTwoAxes) {
+    // Shapes where the clamped edge rows meet (one to three rows), odd sizes, and every radius.
+    std::mt19937 rng(5);
+    const int sizes[][2] = {{1, 1}, {5, 1}, {1, 6}, {4, 2}, {9, 3}, {17, 11}, {40, 33}};
+    for (auto [w, h] : sizes) {
+        Image in(w, h);
+        for (auto& p : in.px) p = rng();
+        for (double amount : {0.0, 0.3, 0.8, 1.07, 1.5, 2.0, 3.3, 6.0}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " amount " << amount);
+            Image mid, want, got;
+            blur_horizontal(in, mid, amount);
+            blur_vertical(mid, want, amount);
+            blur(in, got, amount);
+            ASSERT_EQ(got.px, want.px);
+            Image self = in;
+            blur(self, self, amount);
+            ASSERT_EQ(self.px, want.px);
+        }
+    }
 }
 
 namespace {
