@@ -3,6 +3,7 @@
 #include "audio/loudness.h"
 #include "audio/wav.h"
 #include "base/charconv.h"
+#include "base/hash.h"
 #include "base/threads.h"
 
 #include <algorithm>
@@ -1043,12 +1044,6 @@ struct Prep {
     double loudness = LoudnessMeter::kSilent;  // integrated, of the finished samples
 };
 
-uint64_t text_hash(std::string_view text) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
 class ScoreStream;
 
 class ScoreReader : public StreamReader {
@@ -1342,7 +1337,7 @@ std::shared_ptr<const StreamSource> stream_score(std::string_view text, const st
                                                  std::vector<std::string>& warnings,
                                                  const std::filesystem::path& prep_file) {
     auto s = make_stream(text, source, warnings);
-    if (prep_file.empty() || !s->load_prep(prep_file, text_hash(text))) s->prepare();
+    if (prep_file.empty() || !s->load_prep(prep_file, bw::text_hash(text))) s->prepare();
     return s;
 }
 
@@ -1350,7 +1345,7 @@ bool write_score_prep(std::string_view text, const std::string& source, const st
                       std::vector<std::string>& warnings) {
     auto s = make_stream(text, source, warnings);
     s->prepare();
-    return s->save_prep(prep_file, text_hash(text));
+    return s->save_prep(prep_file, bw::text_hash(text));
 }
 
 double loudness_of(const Sound& s) {

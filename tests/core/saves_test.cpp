@@ -273,6 +273,7 @@ TEST_F(Saves, ADamagedSaveIsReadAsFarAsItGoesKeptAsideAndToldOnce) {
     // The restart key rewrites the counters: the readable 7 survives.
     press(113);
     frames(2);
+    Save_FinishWrites();  // written by a worker after the key's frame
     EXPECT_EQ(slurp(dir() / "dravik.sav"), "7\n1\n");
     EXPECT_EQ(slurp(dir() / "dravik.sav.damaged"), "7\nxyz");
 
