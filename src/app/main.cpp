@@ -305,6 +305,9 @@ int main(int argc, char** argv) {
 
     // The player's settings hold before the first frame, headless too.
     Settings_Load();
+    // Scripted and headless runs are tests and tools: a first start shows its notice only to a player.
+    Settings_SetPlayerDriven(!o.headless && o.input.empty() && o.console.empty() && o.replay.empty() &&
+                             o.frames < 0 && o.screenshots.empty());
 
     bw::platform::Window window;
     bw::platform::AudioDevice audio;

@@ -382,6 +382,8 @@ int main() {
 
     // The player's settings (language, volumes, keys, speed) hold before the first frame, as on the desktop.
     Settings_Load();
+    Settings_SetPlayerDriven(game.opt.input.empty() && game.opt.console.empty() && game.opt.frames < 0 &&
+                             game.opt.screenshots.empty() && game.opt.show.empty());
 
     bw::Runtime& rt = bw::rt();
     std::string boot_err;

@@ -10,6 +10,7 @@
 #include "boss/mechanics.h"
 #include "core/player.h"
 #include "gfx/canvas.h"
+#include "presentation/screen_services.h"
 #include "runtime/api.h"
 #include "runtime/assets.h"
 #include "runtime/named.h"
@@ -59,6 +60,8 @@ namespace {
 constexpr double kDegToRad = 0.017444444444444446;  // the fight's own rounded degree step
 // Alphas fall in steps of 0.05; a tiny margin lets "reaches 0" happen on the 20th step.
 constexpr double kAlphaGone = 1e-9;
+// White at this alpha over black is 0.08 in relative luminance, under the 0.1 a flash needs.
+constexpr double kCalmLineAlpha = 0.3;
 constexpr int kScreenW = bw::Runtime::kWidth, kScreenH = bw::Runtime::kHeight;
 
 int proxy_type() { return bw::type_id<battle_pdd>(); }
@@ -412,10 +415,12 @@ void walar::on_draw() {
     }
     bw::gfx::Canvas& c = bw::rt().canvas();
     c.set_colour(0xFFFFFF);
+    // Calm effects: lines across the whole screen that never pass a flash's change over black.
+    const double most = Screen_Calm() ? kCalmLineAlpha : 1;
     for (Line& l : lines) {
         l.y1 -= l.speed;
         l.y2 -= l.speed;
-        c.set_alpha(l.alpha);
+        c.set_alpha(l.alpha * most);
         c.draw_line(l.x1, l.y1, l.x2, l.y2, std::max(1.0, l.width));
     }
     c.set_alpha(1);

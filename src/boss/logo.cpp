@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/fight_globals.h"
+#include "core/game_settings.h"
 #include "core/input_map.h"
 #include "core/save_file.h"
 #include "gfx/canvas.h"
@@ -50,6 +51,20 @@ constexpr int kPageFontPx = 12;
 bw::gfx::Font* page_font() { return PixelFont("font_page", kPageFontPx, "fonts/wenquanyi_9pt.pcf"); }
 
 bool confirm_pressed() { return Input_IsPressed(INPUT_CONFIRM); }
+
+// Anything the player pressed this frame: a key, a mouse button, a finger, a pad's button.
+bool anything_pressed() {
+    const bw::InputState& in = bw::rt().input();
+    auto any = [](const auto& buttons) {
+        return std::any_of(buttons.begin(), buttons.end(), [](const bw::ButtonState& b) { return b.pressed; });
+    };
+    if (any(in.key) || any(in.mouse)) return true;
+    for (const auto& t : in.touch)
+        if (t.b.pressed) return true;
+    for (const auto& p : in.pad)
+        if (any(p.button)) return true;
+    return false;
+}
 
 bool inside(double mx, double my, double l, double t, double r, double b) {
     return mx >= l && mx <= r && my >= t && my <= b;
@@ -98,6 +113,7 @@ void logo::on_create() {
     yyyy = 520;
     title_font();
     page_font();
+    notice_ = Settings_ShowFlashNotice();
 }
 
 void logo::on_alarm(int timer) {
@@ -111,6 +127,12 @@ void logo::on_room_end() {
 }
 
 void logo::on_step() {
+    // The press that puts the notice away does what it does on the title as well: the notice
+    // only asks to be read, it holds nothing up.
+    if (notice_ && anything_pressed()) {
+        notice_ = false;
+        Settings_FlashNoticeSeen();
+    }
     if (confirm_pressed() && start == 0) {
         start = 1;
         if (camera* c = bw::instance_first<camera>())
@@ -230,4 +252,18 @@ void logo::on_draw() {
     const int w = int(std::lround(320 + xx)) - l + 1, h = int(std::lround(yyy + yy)) - t + 1;
     if (w > 0 && h > 0) c.draw_image_part(surf, l, t, w, h, l, t);
     bm = -1;
+}
+
+void logo::on_draw_gui() {
+    if (!notice_) return;
+    bw::gfx::Canvas& c = bw::rt().canvas();
+    c.set_colour(kWhite);
+    c.draw_rectangle(kNoticeLeft, kNoticeTop, kNoticeRight, kNoticeBottom);
+    c.set_colour(0);
+    c.draw_rectangle(kNoticeLeft + kNoticeFrame, kNoticeTop + kNoticeFrame, kNoticeRight - kNoticeFrame,
+                     kNoticeBottom - kNoticeFrame);
+    c.set_colour(kWhite);
+    text(c, 320, kNoticeTop + 7, Lang_GetString("notice.flashing"), kWhite, 2, true);
+    text(c, 320, kNoticeTop + 27, Lang_GetString("notice.calm"), kWhite, 2, true);
+    text(c, 320, kNoticeTop + 47, Lang_GetString("notice.dismiss"), kGray, 2, true);
 }

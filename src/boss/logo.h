@@ -20,7 +20,16 @@ public:
     void on_alarm(int timer) override;
     void on_room_end() override;
     void on_draw() override;
+    void on_draw_gui() override;  // the notice about flashing lights, over everything
+
+    bool notice_shown() const { return notice_; }
+
+private:
+    bool notice_ = false;
 };
+
+// Where the notice about flashing lights stands: its white frame's outer edge and width.
+inline constexpr int kNoticeLeft = 30, kNoticeTop = 408, kNoticeRight = 609, kNoticeBottom = 477, kNoticeFrame = 2;
 
 // The top colour of the fade to white the title panel draws difficulty 0..2's name in.
 uint32_t Logo_DifficultyColour(int nd);

@@ -26,6 +26,7 @@ constexpr std::array<const char*, SETTINGS_INPUTS> kInputKey = {"up", "down", "l
 
 int display_w = 0, display_h = 0;
 bool scale_unset = true;
+bool player_driven = false;
 
 void notice(const std::string& text) {
     std::fprintf(stderr, "bramblewick: %s\n", text.c_str());
@@ -94,6 +95,7 @@ std::string Settings_Format(const GameSettings& s) {
     o << "bone_marks = " << (s.bone_marks ? 1 : 0) << "\n";
     o << "calm_effects = " << (s.calm_effects ? 1 : 0) << "\n";
     o << "speed = " << s.speed << "\n";
+    if (s.flash_notice_seen >= 0) o << "flash_notice_seen = " << s.flash_notice_seen << "\n";
     for (int i = 0; i < SETTINGS_INPUTS; ++i) {
         o << "key." << kInputKey[size_t(i)] << " =";
         for (int k : s.keys[size_t(i)]) o << " " << k;
@@ -136,6 +138,9 @@ bool Settings_Parse(const std::string& text, GameSettings& out, std::string& why
         } else if (key == "fullscreen" || key == "bone_marks" || key == "border" || key == "calm_effects") {
             if (!whole(val, 0, 1, v)) return fail(key + " must be 0 or 1");
             (key == "fullscreen" ? s.fullscreen : key == "border" ? s.border : key == "calm_effects" ? s.calm_effects : s.bone_marks) = v == 1;
+        } else if (key == "flash_notice_seen") {
+            if (!whole(val, 0, 1, v)) return fail(key + " must be 0 or 1");
+            s.flash_notice_seen = v;
         } else if (key == "scale") {
             if (!whole(val, 1, 16, v)) return fail("scale must be 1..16");
             s.scale = v;
@@ -204,6 +209,18 @@ bool Settings_Load() {
     std::filesystem::rename(path, path + ".damaged", ec);
     notice(std::string(SETTINGS_FILE) + " is damaged (" + why + "); using the default settings" + (ec ? "" : kept));
     return false;
+}
+
+void Settings_SetPlayerDriven(bool on) { player_driven = on; }
+
+bool Settings_ShowFlashNotice() {
+    const int seen = Settings().flash_notice_seen;
+    return seen == 0 || (seen < 0 && player_driven);
+}
+
+void Settings_FlashNoticeSeen() {
+    Settings().flash_notice_seen = 1;
+    Settings_Save();
 }
 
 bool Settings_Save() {

@@ -22,6 +22,9 @@ struct GameSettings {
     bool border = false;             // the window shows the border picture around the game
     bool bone_marks = false;
     bool calm_effects = false;       // no shake, dims instead of blurs, flashes held under the safe rate
+    // The notice about flashing lights: 1 once the player saw it, 0 not yet; -1 when the file
+    // does not say (a first start, or a file from before the notice), and then it is not written.
+    int flash_notice_seen = -1;
     int speed = 100;                 // percent of 60 frames a second: 100, 80 or 60
     // Per logical input: its keyboard keys, in binding order, and its button on the first pad.
     std::array<std::vector<int>, SETTINGS_INPUTS> keys;
@@ -96,6 +99,14 @@ bool Settings_BindPad(GameSettings& s, int input, int button);
 // Display names of key codes and pad buttons, for the controls page.
 std::string Settings_KeyName(int key);
 std::string Settings_PadName(int button);
+
+// The notice about flashing lights shows on the title at a first start the player drives (a
+// window or page run without scripts: the entries say so), or whenever the file holds
+// flash_notice_seen = 0; never once it holds 1.
+void Settings_SetPlayerDriven(bool on);
+bool Settings_ShowFlashNotice();
+// The player has seen it: remembered in the file.
+void Settings_FlashNoticeSeen();
 
 // The small "speed" mark drawn on the battle screen below 100 %.
 void Settings_DrawSpeedMark();

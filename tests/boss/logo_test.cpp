@@ -10,6 +10,7 @@
 
 #include "boss/logo.h"
 #include "core/fight_globals.h"
+#include "core/game_settings.h"
 #include "gfx/image.h"
 #include "presentation/screen_services.h"
 #include "runtime/api.h"
@@ -164,4 +165,45 @@ TEST_F(Title, ClearedMarkIsSmallPrint) {
     ASSERT_EQ(label.size(), 1u);
     ASSERT_EQ(mark.size(), 1u);
     EXPECT_LE(mark[0].second * 4, label[0].second * 3);
+}
+
+// The notice about flashing lights: who sees it, and every kind of press puts it away for good
+// (remembered in the settings file) while still doing what it does on the title.
+TEST_F(Title, FlashNoticeShowsAtAFirstStartAndAnyPressPutsItAway) {
+    struct Rule {
+        int seen;
+        bool player_driven, shown;
+    } rules[] = {{-1, false, false}, {-1, true, true}, {0, false, true}, {1, true, false}};
+    for (const Rule& r : rules) {
+        Settings().flash_notice_seen = r.seen;
+        Settings_SetPlayerDriven(r.player_driven);
+        boot();
+        EXPECT_EQ(lg->notice_shown(), r.shown) << "seen " << r.seen << ", player " << r.player_driven;
+        bw::rt().shutdown();
+    }
+    const std::vector<std::pair<std::string, std::vector<bw::InputEvent>>> presses = {
+        {"confirm", {{bw::InputKind::KeyDown, 'Z'}}},
+        {"a mouse button", {{bw::InputKind::MouseDown, 0}}},
+        {"a finger", {{bw::InputKind::TouchDown, 0, 0, 100, 100}}},
+        {"a pad's button", {{bw::InputKind::PadConnected, 0, 0}, {bw::InputKind::PadDown, 1, 0}}},
+    };
+    for (const auto& [what, events] : presses) {
+        std::filesystem::remove(dir / SETTINGS_FILE);
+        Settings() = GameSettings{};
+        Settings_SetPlayerDriven(true);
+        boot();
+        for (int k = 0; k < 10; ++k) frame();
+        ASSERT_TRUE(lg->notice_shown()) << what;
+        frame(events);
+        EXPECT_FALSE(lg->notice_shown()) << what;
+        EXPECT_NE(slurp(dir / SETTINGS_FILE).find("flash_notice_seen = 1\n"), std::string::npos) << what;
+        EXPECT_EQ(lg->start, what == "confirm" ? 1 : 0) << what << ": the press did not reach the title";
+        bw::rt().shutdown();
+        Settings_Load();
+        boot();
+        EXPECT_FALSE(lg->notice_shown()) << what << ": shown again";
+        bw::rt().shutdown();
+    }
+    Settings() = GameSettings{};
+    Settings_SetPlayerDriven(false);
 }

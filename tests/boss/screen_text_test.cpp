@@ -23,6 +23,7 @@
 #include "overworld/ui_save.h"
 #include "overworld/settings_menu.h"
 #include "battle/gameover.h"
+#include "boss/logo.h"
 #include "boss/turn_kit.h"
 #include "core/game_settings.h"
 #include "presentation/typer_fonts.h"
@@ -238,6 +239,19 @@ TEST_F(ScreenText, TitlePanelCountersStayInsideThePanel) {
         keep("title_panel_" + lang);
         expect_inside("title_panel_" + lang, kTitlePanel, 1500);
     }
+}
+
+// The notice about flashing lights fits its box in every language, with the title's hints shown.
+TEST_F(ScreenText, FlashNoticeStaysInsideItsBox) {
+    const Frame box{kNoticeLeft, kNoticeTop, kNoticeRight, kNoticeBottom, kNoticeFrame};
+    for (const std::string& lang : bwtest::shipped_languages()) {
+        ASSERT_TRUE(bwtest::load_language(lang));
+        Settings().flash_notice_seen = 0;
+        bw::rt().room_goto(bw::rt().room_find("room_logo"));
+        frames(250);
+        expect_inside("title_notice_" + lang, box, 1500, 6);
+    }
+    Settings().flash_notice_seen = -1;
 }
 
 // The rows of the screen holding ink, as first and last row; {-1, -1} for none.

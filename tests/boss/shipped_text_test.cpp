@@ -472,6 +472,7 @@ TEST_F(ShippedTextLayout, EveryLineStaysInsideItsBox) {
                                    k.rfind("ui.menu.stat.", 0) == 0 ||  // MenuTest.StatisticsStayInsideTheirFrame
                                    k.rfind("practice.", 0) == 0 ||      // PracticeScreenTest
                                    k.rfind("pause.", 0) == 0 ||         // PauseTest.PanelTextsFitTheFrame
+                                   k.rfind("notice.", 0) == 0 ||        // ScreenText.FlashNoticeStaysInsideItsBox
                                    k.rfind("settings.", 0) == 0 ||  // SettingsGame.EveryTextStaysInsideItsColumn...
                                    k.rfind("msg.", 0) == 0 ||           // KeyHints.MessageBoxAndGameOverHintsFit
                                    k == "battle.gameover.hint" ||       // there too

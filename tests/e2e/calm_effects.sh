@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Calm effects change only what is drawn. A stretch of the last phase's cannon storm gives the same
 # trace with them on as off, while its beams are drawn dim (no beam pixel near white) and the
-# flash counter finds no second over the limit; a fight recorded with them off plays back, checked
-# at every checkpoint, with them on.
+# flash counter finds no second over the limit where it finds some as made; a fight recorded
+# with them off plays back, checked at every checkpoint, with them on.
 source "$(dirname "$0")/lib/common.sh"
 count=$(dirname "$bin")/tests/bw_flash_count
 
@@ -21,8 +21,12 @@ white_off=$("$probe" "$tmp/0/beams.png" bright 220 140 420 340 230)
 white_on=$("$probe" "$tmp/1/beams.png" bright 220 140 420 340 230)
 [ "$white_off" -gt 4000 ] || fail "the storm frame shows no beams as made ($white_off white pixels)"
 [ "$white_on" -lt $((white_off / 4)) ] || fail "calm beams are still white ($white_on against $white_off pixels)"
-"$count" --calm 1 --frames 700 --console "$tmp/storm.txt" --input "$tmp/none.txt" --quiet > "$tmp/count.txt" ||
-    fail "the calm storm flashes over the limit: $(cat "$tmp/count.txt")"
+# Counted strictly (whatever moves flashes where it passes), the storm as made goes over the limit
+# and calm does not.
+"$count" --calm 0 --strict --frames 700 --console "$tmp/storm.txt" --input "$tmp/none.txt" --quiet > "$tmp/count0.txt"
+[ $? -eq 3 ] || fail "the storm as made does not count as flashing: $(cat "$tmp/count0.txt")"
+"$count" --calm 1 --strict --frames 700 --console "$tmp/storm.txt" --input "$tmp/none.txt" --quiet > "$tmp/count1.txt" ||
+    fail "the calm storm flashes over the limit: $(cat "$tmp/count1.txt")"
 
 # A fight recorded as made (F2 at 1500 ends it and keeps its replay), played back calm.
 { seq 20 7 1450 | sed 's/$/ press Z/'; echo '1500 press F2'; } > "$tmp/fight_in.txt"
