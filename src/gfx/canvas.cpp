@@ -512,20 +512,45 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
             continue;
         }
         double u = ub + ua * ir, v = vb + va * ir;
-        for (int x = ir; x < ix0; ++x) u += ua, v += va;  // the same sums as from the run's start
         if constexpr (std::is_same_v<Blend, NormalBlend> && std::is_same_v<std::decay_t<Shader>, ConstShader>) {
             // Adding the same step only ever moves u and v one way, so the centres that pass the
-            // test below form one run: found with those very sums, then filled in vectors.
+            // test below form one run, filled in vectors. Its ends are found from u + k ua directly
+            // where the sums' rounding cannot change a test there, else with those very sums.
+            auto fill = [&](int xs, int n) {
+                if (n < 8) for (int i = 0; i < n; ++i) bl.put(row[xs + i], sh.k);
+                else blend_over_const(row + xs, sh.k, n);
+            };
+            const double u0 = u, v0 = v;
+            const double steps = double(ix1 - ir) + 2;
+            const double eu = steps * (std::fabs(u0) + std::fabs(ua) * steps + 1) * 0x1p-50;
+            const double ev = steps * (std::fabs(v0) + std::fabs(va) * steps + 1) * 0x1p-50;
+            // +1 surely inside, -1 surely outside, 0 too close to tell.
+            auto test = [&](int x) {
+                const double k = double(x - ir), uu = u0 + ua * k, vv = v0 + va * k;
+                if (uu < -eu || uu >= lw + eu || vv < -ev || vv >= lh + ev) return -1;
+                if (uu >= eu && uu < lw - eu && vv >= ev && vv < lh - ev) return 1;
+                return 0;
+            };
+            int xs = ix0, xe = ix1, t = 0;
+            while (xs <= ix1 && (t = test(xs)) < 0) ++xs;
+            if (xs > ix1) continue;
+            if (t > 0) {
+                while (xe > xs && (t = test(xe)) < 0) --xe;
+                if (t > 0 || xe == xs) {
+                    fill(xs, xe - xs + 1);
+                    continue;
+                }
+            }
+            for (int x = ir; x < ix0; ++x) u += ua, v += va;  // the same sums as from the run's start
             auto inside = [&] { return !(u < 0 || u >= lw || v < 0 || v >= lh); };
             int x = ix0;
             for (; x <= ix1 && !inside(); ++x) u += ua, v += va;
-            const int xs = x;
+            const int from = x;
             for (; x <= ix1 && inside(); ++x) u += ua, v += va;
-            const int n = x - xs;
-            if (n < 8) for (int i = 0; i < n; ++i) bl.put(row[xs + i], sh.k);
-            else blend_over_const(row + xs, sh.k, n);
+            fill(from, x - from);
             continue;
         }
+        for (int x = ir; x < ix0; ++x) u += ua, v += va;  // the same sums as from the run's start
         for (int x = ix0; x <= ix1; ++x, u += ua, v += va) {
             if (u < 0 || u >= lw || v < 0 || v >= lh) continue;
             int iu = std::min(int(u), iw), iv = std::min(int(v), ih);

@@ -175,6 +175,8 @@ TEST(CanvasSpans, TurnedDrawsMatchThePixelByPixelPath) {
                 cv.draw_line(-10, 30, 70, 12, width);
                 cv.draw_line(20, -5, 31, 60, width);
                 cv.draw_line(59, 44, 3, 46, width);
+                cv.draw_line(2, 2, 40, 40, width);  // edges through pixel centres: the ends are close calls
+                cv.draw_line(50, 3, 10, 23, width);
             });
         }
 }
