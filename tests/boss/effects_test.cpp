@@ -7,9 +7,13 @@
 #include "support/battle_fixture.h"
 
 #include "battle/battle_board.h"
+#include "boss/cannon.h"
 #include "boss/effects.h"
+#include "boss/hei.h"
 #include "boss/mechanics.h"
+#include "core/game_settings.h"
 #include "gfx/canvas.h"
+#include "gfx/luminance.h"
 
 namespace {
 
@@ -17,7 +21,7 @@ class EffectsTest : public bwtest::ArenaTest {
 protected:
     EffectsTest() : ArenaTest("effects") {}
     void SetUp() override {
-        bwtest::load_sprites({"spr_bone", "spr_battle_eye", "spr_battle_shou", "spr_battle_soul_blue"});
+        bwtest::load_sprites({"spr_bone", "spr_battle_eye", "spr_battle_shou", "spr_battle_soul_blue", "spr_hei"});
         if (bw::Assets::get().sprite_id("spr_pixel") < 0)  // the board's walls are scaled pixels
             bw::Assets::get().add_sprite(bw::gfx::pixel_sprite("spr_pixel"));
         ArenaTest::SetUp();
@@ -211,6 +215,45 @@ TEST_F(EffectsTest, RisingLinesKeepThirtyAndDropThoseAboveTheTop) {
     EXPECT_EQ(w->lines.size(), 29u) << "a line above the top is dropped";
     frame();
     EXPECT_EQ(w->lines.size(), 30u) << "and replaced on the next draw";
+}
+
+// Calm effects: a white cover and a beam at full strength change no pixel over black by the 0.1
+// of relative luminance a flash needs, and the cover takes a quarter of a second to get there;
+// as made both are white at once.
+TEST_F(EffectsTest, CalmCoversAndBeamsStayUnderAFlashsChange) {
+    auto luminance = [](int x, int y) { return bw::gfx::relative_luminance(bw::rt().game_image().at(x, y) & 0xFFFFFF); };
+    for (bool calm : {false, true}) {
+        Settings().calm_effects = calm;
+        hei* cover = hei::cover_view(-50000, -10);
+        cover->image_index = 2;  // white
+        cover->image_alpha = 1;
+        std::vector<double> seen;
+        for (int k = 0; k < 20; ++k) {
+            frame();
+            seen.push_back(luminance(5, 5));
+        }
+        bw::instance_destroy(cover);
+        if (!calm) {
+            EXPECT_EQ(seen.front(), 1.0);
+        } else {
+            EXPECT_LE(*std::max_element(seen.begin(), seen.end()), 0.081);
+            EXPECT_GT(seen.back(), 0.07);
+            EXPECT_LT(seen[9], seen.back()) << "the cover snapped to its brightness";
+        }
+
+        vesk_cannon2* beam = bw::instance_create<vesk_cannon2>(320, 0, -999);
+        beam->image_xscale = beam->x2 = 1;
+        beam->cxtime = 1000;  // it stays at full width
+        beam->set_speed(0);
+        frame();
+        beam->set_speed(0);
+        beam->y = 0;
+        frame();
+        if (calm) EXPECT_LE(luminance(320, 20), 0.081);
+        else EXPECT_EQ(luminance(320, 20), 1.0);
+        bw::instance_destroy(beam);
+    }
+    Settings().calm_effects = false;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 """The browser build as players meet it, in headless Chromium: sound from every kind of first
    gesture, saves that survive a page closed at any moment, shared links, a phone's screen played
    with touches only, holding Escape, a browser without WebAssembly, the browser's own keys, the
-   picture at the player's scaling in the page and in full screen, and a silent console.
+   picture at the player's scaling in the page and in full screen, the first start's notice about
+   flashing lights, and a silent console.
    player_test.py WEB_BUILD_FOLDER"""
 import base64
 import json
@@ -367,6 +368,31 @@ def scaling(browser):
     check('the console is not silent:', not browser.complaints, browser.complaints)
 
 
+# ---- A first start: the notice about flashing lights stands over the title's foot until a press,
+# which puts it away for good (a reload goes without it).
+def notice(browser):
+    def framed(name):  # white pixels along the top of the notice's frame
+        fw, fh, rows = canvas_png(browser, name)
+        sx, sy = fw / 640, fh / 480
+        row = rows[int(408 * sy)]
+        return sum(1 for x in range(30, 610, 4) if min(row[3 * int(x * sx):3 * int(x * sx) + 3]) > 200)
+
+    start(browser)
+    later(browser, 10)
+    n = framed('notice-first')
+    check('a first start shows no notice about flashing lights:', n > 100, n)
+    press(browser, 'Down')
+    later(browser, 5)
+    n = framed('notice-gone')
+    check('a key left the notice up:', n == 0, n)
+    browser.wait('!bwSaving()', 30)
+    start(browser)
+    later(browser, 10)
+    n = framed('notice-reload')
+    check('the notice came back after a reload:', n == 0, n)
+    check('the console is not silent:', not browser.complaints, browser.complaints)
+
+
 def part(profile, body, *args):
     """One part in its own browser (its own storage); a broken page fails the part, the others run on."""
     browser = Browser(f'{tmp}/{profile}')
@@ -381,7 +407,7 @@ def part(profile, body, *args):
 # The parts run side by side.
 parts = [threading.Thread(target=part, args=a) for a in
          (('sound', sound), ('save', saves), ('page', page), ('phone390', phone, 390, 844),
-          ('phone844', phone, 844, 390), ('scaling', scaling))]
+          ('phone844', phone, 844, 390), ('scaling', scaling), ('notice', notice))]
 for t in parts:
     t.start()
 for t in parts:

@@ -198,7 +198,7 @@ for mode in range(3):
     if mode:
         key('Right')
         until(lambda: f'Right on the Scaling row did not choose {names[mode]}: the file says {settings_file()!r}',
-              lambda: f'scaling = {mode}\n' in settings_file(), 5)
+              lambda: f'scaling = {mode}\n' in settings_file())
     # The window's picture once it stands still (the value just changed is drawn anew).
     shots = []
     until('the window\'s picture does not stand still', lambda: shots.append(capture(wid)) or
