@@ -1,7 +1,7 @@
 #pragma once
 // The settings screen in room_settings: language, volumes, window, scaling, controls, bone marks,
-// calm effects and game speed, in the start menu's look. Driven by the logical inputs and the mouse; every change is
-// applied at once and written to the settings file.
+// calm effects and game speed, in the start menu's look. Driven by the logical inputs and the
+// mouse; every change is applied at once and written to the settings file.
 #include <string>
 #include <vector>
 
