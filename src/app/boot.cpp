@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr const char* kFirstSound = "snd_logo";
+
 void report(const std::string& text) {
     std::fprintf(stderr, "bramblewick: %s\n", text.c_str());
     Console_OutputLine(text);
@@ -63,11 +65,13 @@ void add_generated_sprites() {
 
 bool bramblewick_boot(bw::Runtime& rt, std::string& error) {
     const std::filesystem::path game = bw::game_dir();
+    // The sounds first: their workers render while the sprites load.
+    for (const std::string& w : bw::audio::load_bank(game / "assets" / "audio", rt.mixer(), {kFirstSound}))
+        report(w);
     load_sprites(game / "assets" / "sprites");
     add_generated_sprites();
-    // The title plays its sound in the first frame.
-    for (const std::string& w : bw::audio::load_bank(game / "assets" / "audio", rt.mixer(), {"snd_logo"}))
-        report(w);
+    // The title plays it in its first frame, which should cost no more than any other.
+    rt.mixer().sound(kFirstSound);
     // A name the code refers to that nothing answers to is a broken build or install: say which.
     std::vector<std::string> missing = bw::unresolved_names();
     for (std::string& m : rt.unknown_placements()) missing.push_back(std::move(m));

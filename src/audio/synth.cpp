@@ -3,6 +3,7 @@
 #include "audio/loudness.h"
 #include "audio/wav.h"
 #include "base/charconv.h"
+#include "base/hash.h"
 #include "base/threads.h"
 
 #include <algorithm>
@@ -17,13 +18,11 @@
 #include <deque>
 #include <map>
 #include <sstream>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <pthread.h>
-#include <sched.h>
-#endif
 
 namespace bw::audio {
 
@@ -1045,12 +1044,6 @@ struct Prep {
     double loudness = LoudnessMeter::kSilent;  // integrated, of the finished samples
 };
 
-uint64_t text_hash(std::string_view text) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    return h;
-}
-
 class ScoreStream;
 
 class ScoreReader : public StreamReader {
@@ -1247,21 +1240,28 @@ public:
     void run_ahead() {
         if (claimed_.exchange(true)) return;
         Sound s = made();
-        std::lock_guard<std::mutex> lock(m_);
-        ahead_ = std::move(s);
-        done_ = true;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            ahead_ = std::move(s);
+            done_ = true;
+        }
+        ready_.notify_all();
     }
 
     Sound make() override {
         {
-            std::lock_guard<std::mutex> lock(m_);
+            std::unique_lock<std::mutex> lock(m_);
+            // A worker that has it in hand is given a moment: with a core of its own it is
+            // nearly done. Never longer, since at its low priority it may get little of a core
+            // that other programs share; then it is made here. The same plan gives the same samples.
+            if (claimed_ && !done_) ready_.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] { return done_; });
             if (done_) return std::move(ahead_);
         }
-        // Not ready: made here rather than waited for, since a worker at idle priority may not
-        // get a core while the game runs. The same plan gives the same samples.
         claimed_ = true;
         return made();
     }
+
+    static constexpr int kPatienceMs = 3;
 
 private:
     Sound made() const {
@@ -1274,12 +1274,13 @@ private:
     const std::string name_;
     std::atomic<bool> claimed_{false};
     std::mutex m_;
+    std::condition_variable ready_;
     bool done_ = false;
     Sound ahead_;
 };
 
-// Workers that render a bank's recipes in advance, at the lowest priority so they only ever use
-// time the game leaves over. Joined at exit; what they had not reached is simply not made.
+// Workers that render a bank's recipes in advance, at the lowest priority so they take the time
+// the game leaves over. Joined at exit; what they had not reached is simply not made.
 class AheadWorkers {
 public:
     static AheadWorkers& get() {
@@ -1299,7 +1300,7 @@ public:
         g.queue->jobs = std::move(jobs);
         for (unsigned t = 0; t < threads; ++t)
             g.threads.emplace_back([this, q = g.queue] {
-                lower_priority();
+                bw::lower_thread_priority();
                 for (size_t i; !stop_ && (i = q->next++) < q->jobs.size();) q->jobs[i]->run_ahead();
                 ++q->left;
             });
@@ -1320,12 +1321,6 @@ private:
         std::shared_ptr<Queue> queue;
         std::vector<std::thread> threads;
     };
-    static void lower_priority() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-        sched_param p{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &p);
-#endif
-    }
     std::mutex m_;
     std::vector<Group> groups_;
     std::atomic<bool> stop_{false};
@@ -1342,7 +1337,7 @@ std::shared_ptr<const StreamSource> stream_score(std::string_view text, const st
                                                  std::vector<std::string>& warnings,
                                                  const std::filesystem::path& prep_file) {
     auto s = make_stream(text, source, warnings);
-    if (prep_file.empty() || !s->load_prep(prep_file, text_hash(text))) s->prepare();
+    if (prep_file.empty() || !s->load_prep(prep_file, bw::text_hash(text))) s->prepare();
     return s;
 }
 
@@ -1350,7 +1345,7 @@ bool write_score_prep(std::string_view text, const std::string& source, const st
                       std::vector<std::string>& warnings) {
     auto s = make_stream(text, source, warnings);
     s->prepare();
-    return s->save_prep(prep_file, text_hash(text));
+    return s->save_prep(prep_file, bw::text_hash(text));
 }
 
 double loudness_of(const Sound& s) {

@@ -5,6 +5,8 @@
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace bw {
@@ -27,6 +29,15 @@ inline unsigned worker_count() {
 #endif
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? n : 1;
+}
+
+// For a thread that works beside the game (sounds made ahead, a replay written): the lowest
+// scheduling priority, so on a shared core the game's frames come first and the work takes what
+// they leave. Still a share, never starved: whoever waits for it gets it in the end.
+inline void lower_thread_priority() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    setpriority(PRIO_PROCESS, id_t(gettid()), 19);  // this thread alone (Linux keeps nice per thread)
+#endif
 }
 
 } // namespace bw

@@ -186,13 +186,18 @@ void demo_recorder::on_begin_step() {
 void demo_recorder::on_step() { _icon_show_tick = _paused != 0 ? 0 : next_tick(_icon_show_tick); }
 
 std::vector<uint8_t> Demo_Pack(uint32_t seed, const std::vector<int>& ids, uint32_t frames, const bw::byte_buffer& records) {
-    bw::byte_buffer out;
-    out.write_u32(seed);
-    out.write_u8(uint8_t(ids.size()));
-    for (int id : ids) out.write_u8(uint8_t(id));
-    out.write_u32(frames);
-    out.write_bytes(records.data(), records.size());
-    return out.bytes();
+    // One copy of the records, however long the fight was (the fight's end packs them).
+    std::vector<uint8_t> out;
+    out.reserve(9 + ids.size() + records.size());
+    auto u32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    u32(seed);
+    out.push_back(uint8_t(ids.size()));
+    for (int id : ids) out.push_back(uint8_t(id));
+    u32(frames);
+    out.insert(out.end(), records.data(), records.data() + records.size());
+    return out;
 }
 
 void demo_recorder::on_destroy() {

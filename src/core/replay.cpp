@@ -538,6 +538,7 @@ void Replay_SaveLater(Replay r, const std::string& attack) {
     // through it a slice a frame (Replay_Poll).
     if (bw::kHaveThreads)
         j.worker = std::thread([&j] {
+            bw::lower_thread_priority();  // the frames after the fight's end come first
             j.enc.step(SIZE_MAX);
             write_job(j);
         });

@@ -1,5 +1,7 @@
 #include "core/world.h"
 
+#include "core/save_file.h"
+
 #include <cmath>
 
 #include "core/demo.h"
@@ -105,6 +107,7 @@ void world::on_game_start() {
 void world::on_step() {
     Anim_Step();
     BGM_Step();
+    Save_Poll();
 
     if (_time >= 60) {
         Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_TIME, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_TIME).num() + 1);
@@ -134,7 +137,7 @@ void world::on_step() {
         // A restart out of practice is not counted: practice leaves the counters alone.
         if (!Practice_IsActive()) {
             f2 += 1;
-            Dravik_WriteCounters();
+            Dravik_WriteCountersLater();  // the restart's frame does not wait for the disk
         }
         bw::rt().game_restart();
     }

@@ -2,6 +2,11 @@
 #include "gfx/font.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -19,11 +24,70 @@ FT_Library ft_library() {
     return lib;
 }
 
+// What tells one opening of a face from another: the file as it stands, the face, the size.
+struct FaceKey {
+    std::string path;
+    long index = 0;
+    int px = 0;
+    long long size = -1, mtime_ns = -1;
+    bool operator==(const FaceKey&) const = default;
+};
+
+FaceKey key_of(const std::string& path, long index, int px) {
+    FaceKey k{path, index, px};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        k.size = (long long)st.st_size;
+        k.mtime_ns = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    return k;
+}
+
+// Faces given up, kept open for the next load of the same one: a restart loads every font again
+// and would otherwise parse each file anew in that one frame. A face carries nothing of its last
+// use that the next load does not set (the size is part of the key; glyphs are loaded per call).
+class FaceShelf {
+public:
+    static FaceShelf& get() {
+        static FaceShelf* s = new FaceShelf;  // never destroyed: fonts may go after static destruction
+        return *s;
+    }
+    void put(FaceKey k, FT_Face f) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (faces_.size() >= kMax) {
+            FT_Done_Face(faces_.front().second);
+            faces_.erase(faces_.begin());
+        }
+        faces_.emplace_back(std::move(k), f);
+    }
+    FT_Face take(const FaceKey& k) {
+        std::lock_guard<std::mutex> lock(m_);
+        for (auto it = faces_.begin(); it != faces_.end(); ++it)
+            if (it->first == k) {
+                FT_Face f = it->second;
+                faces_.erase(it);
+                return f;
+            }
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kMax = 16;
+    std::mutex m_;
+    std::vector<std::pair<FaceKey, FT_Face>> faces_;
+};
+
 } // namespace
 
 struct Font::FaceHolder {
     FT_Face face = nullptr;
-    ~FaceHolder() { if (face) FT_Done_Face(face); }
+    FaceKey key;
+    bool shelve = false;  // fully set up: worth keeping for the next load
+    ~FaceHolder() {
+        if (!face) return;
+        if (shelve) FaceShelf::get().put(std::move(key), face);
+        else FT_Done_Face(face);
+    }
 };
 
 Font::Font() { make_placeholder(); }
@@ -41,15 +105,20 @@ bool Font::load_file(const std::string& path, int px, bool mono, int face_index)
     if (!lib) { error_ = "font: FreeType could not start"; return false; }
     if (px <= 0) { error_ = "font: bad pixel size for " + path; return false; }
     auto holder = std::make_unique<FaceHolder>();
-    if (FT_New_Face(lib, path.c_str(), FT_Long(std::max(0, face_index)), &holder->face) != 0) {
-        holder->face = nullptr;
-        error_ = "font: cannot open or read " + path + "; using the placeholder";
-        return false;
+    holder->key = key_of(path, std::max(0, face_index), px);
+    holder->face = holder->key.size >= 0 ? FaceShelf::get().take(holder->key) : nullptr;
+    if (!holder->face) {
+        if (FT_New_Face(lib, path.c_str(), FT_Long(std::max(0, face_index)), &holder->face) != 0) {
+            holder->face = nullptr;
+            error_ = "font: cannot open or read " + path + "; using the placeholder";
+            return false;
+        }
+        if (FT_Set_Pixel_Sizes(holder->face, 0, FT_UInt(px)) != 0) {
+            error_ = "font: size " + std::to_string(px) + " not available in " + path + "; using the placeholder";
+            return false;
+        }
     }
-    if (FT_Set_Pixel_Sizes(holder->face, 0, FT_UInt(px)) != 0) {
-        error_ = "font: size " + std::to_string(px) + " not available in " + path + "; using the placeholder";
-        return false;
-    }
+    holder->shelve = holder->key.size >= 0;
     const FT_Size_Metrics& m = holder->face->size->metrics;
     ascent_ = int((m.ascender + 32) >> 6);
     line_h_ = std::max(1, int((m.height + 32) >> 6));

@@ -1,8 +1,11 @@
 #include "presentation/lang.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
+#include "base/hash.h"
 #include "gfx/font.h"
 #include "gfx/image.h"
 #include "gfx/sprite.h"
@@ -38,15 +41,25 @@ std::string read_text(const std::string& path) {
 
 int parse_strings(const std::string& text, std::unordered_map<std::string, std::string>& out, bool* lone_key,
                   bool* open_quote) {
+    auto special = [](char c) { return c == '\\' || c == '"' || c == '\t' || c == '\r' || c == '\n'; };
     bool inside = false, want_key = true;
     std::string key, cur;
     int stored = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
         if (!inside) {
-            if (c == '"') inside = true;
+            i = text.find('"', i);
+            if (i == std::string::npos) break;
+            inside = true;
             continue;
         }
+        // The plain run up to the next character that means something, taken whole (a restart
+        // reads every table again).
+        size_t plain = i;
+        while (plain < text.size() && !special(text[plain])) ++plain;
+        cur.append(text, i, plain - i);
+        i = plain;
+        if (i >= text.size()) break;
+        const char c = text[i];
         if (c == '\\') {
             if (++i >= text.size()) break;
             cur += text[i] == 'n' ? '\n' : text[i];
@@ -66,8 +79,7 @@ int parse_strings(const std::string& text, std::unordered_map<std::string, std::
             cur.clear();
             continue;
         }
-        if (c == '\t' || c == '\r' || c == '\n') continue;
-        cur += c;
+        // Tabs and line ends are not part of a text.
     }
     if (lone_key) *lone_key = !want_key;
     if (open_quote) *open_quote = inside;
@@ -295,9 +307,23 @@ std::shared_ptr<bw::gfx::Font> load_font_desc(const std::string& desc, const bw:
 
 namespace {
 std::string g_loaded;  // the folder the string table was last loaded from
-}
+
+// The string table a restart reads again. A table that is exactly one language's files loaded
+// into an empty table is kept when the module closes, with the files' texts (hashed) and the
+// lines their load told; the next load of the same texts into an empty table takes it back
+// instead of parsing them again.
+struct StringLoad {
+    std::string folder;  // "" when the table is not exactly one load
+    std::vector<std::pair<std::string, uint64_t>> files;  // path, hash of the text
+    std::vector<std::string> told;
+};
+StringLoad g_clean;  // what the live table is
+StringLoad g_kept_load;
+std::unique_ptr<std::unordered_map<std::string, std::string>> g_kept_table;
+}  // namespace
 
 int Lang_Init() {
+    g_clean = StringLoad{};
     _kern_lang_list = std::make_unique<std::vector<std::string>>();
     _kern_lang_string = std::make_unique<std::unordered_map<std::string, std::string>>();
     _kern_lang_sprite = std::make_unique<std::unordered_map<std::string, int>>();
@@ -307,6 +333,11 @@ int Lang_Init() {
 
 int Lang_Uninit() {
     g_loaded.clear();
+    if (!g_clean.folder.empty() && _kern_lang_string) {
+        g_kept_load = std::move(g_clean);
+        g_kept_table = std::move(_kern_lang_string);
+    }
+    g_clean = StringLoad{};
     if (_kern_lang_sprite) Lang_ClearSprite();
     if (_kern_lang_font) Lang_ClearFont();
     _kern_lang_list.reset();
@@ -347,12 +378,31 @@ int Lang_LoadString(const bw::value& lang) {
     const std::string dir = "locale/" + folder;
     if (!bw::file_exists(dir + "/string.txt")) return 0;
     g_loaded = folder;
+    StringLoad load;
+    load.folder = folder;
+    std::vector<std::string> texts;
     for (const std::string& file : index_files(dir, "string.txt")) {
-        bool lone = false, open = false;
-        bw_lang::parse_strings(read_text(file), *_kern_lang_string, &lone, &open);
-        if (open) warn(file + ": a quote is never closed");
-        else if (lone) warn(file + ": the last key has no text");
+        texts.push_back(read_text(file));
+        load.files.emplace_back(file, bw::text_hash(texts.back()));
     }
+    const bool fresh = _kern_lang_string->empty();
+    if (fresh && g_kept_table && g_kept_load.folder == folder && g_kept_load.files == load.files) {
+        _kern_lang_string = std::move(g_kept_table);
+        for (const std::string& line : g_kept_load.told) warn(line);
+        g_clean = std::move(g_kept_load);
+        g_kept_load = StringLoad{};
+        return 1;
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& file = load.files[i].first;
+        bool lone = false, open = false;
+        bw_lang::parse_strings(texts[i], *_kern_lang_string, &lone, &open);
+        if (open) load.told.push_back(file + ": a quote is never closed");
+        else if (lone) load.told.push_back(file + ": the last key has no text");
+        else continue;
+        warn(load.told.back());
+    }
+    g_clean = fresh ? std::move(load) : StringLoad{};
     return 1;
 }
 
@@ -487,6 +537,7 @@ int Lang_ClearList() {
 
 int Lang_ClearString() {
     ensure();
+    g_clean = StringLoad{};
     _kern_lang_string->clear();
     return 1;
 }

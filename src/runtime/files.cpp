@@ -341,7 +341,10 @@ bool read_file(std::string_view path, std::string& out, size_t limit, std::strin
 
 bool write_file_atomic(std::string_view path, std::string_view text) {
     const std::string resolved = resolve_write(path);
-    if (resolved.empty()) return false;
+    return !resolved.empty() && write_resolved_atomic(resolved, text);
+}
+
+bool write_resolved_atomic(const std::string& resolved, std::string_view text) {
     fs::path target(resolved);
     std::error_code ec;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");

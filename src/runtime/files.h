@@ -73,6 +73,9 @@ std::string size_text(size_t bytes);
 // half-written file. False (and the old file intact) on any failure.
 // The folder is synced after the rename, so a power loss can't bring the old file back.
 bool write_file_atomic(std::string_view path, std::string_view text);
+// The same for a path resolve_write has already answered: a write finished on another thread
+// goes where the path led when it was asked for.
+bool write_resolved_atomic(const std::string& resolved, std::string_view text);
 // Removes temp files that write_file_atomic left behind when a game was killed mid-save (those of
 // running games are kept): "<file>.tmp<pid>-<n>" where `own(file)` - the path of the file the
 // temp was for, below `folder` ("flag/0/static") - names a file the game itself writes there, so

@@ -8,6 +8,7 @@
 #include "core/input_map.h"
 #include "core/mobilekey.h"
 #include "core/world.h"
+#include "core/save_file.h"
 #include "presentation/colour_names.h"
 #include "runtime/api.h"
 #include "runtime/files.h"
@@ -58,6 +59,7 @@ TEST_F(WorldTest, F2WritesCountersAndRestartsWithDefaultFlags) {
     die = 3;
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_LV, 1);
     frame({{bw::InputKind::KeyDown, bw::vk::f2}});
+    Save_FinishWrites();  // a worker writes it after the frame
     std::string text;
     ASSERT_TRUE(bw::read_file("dravik.sav", text));
     EXPECT_EQ(text, "3\n1\n");

@@ -95,6 +95,31 @@ TEST(FontFace, AlignmentScaleAndAngle) {
     EXPECT_EQ(b.y0, 32); EXPECT_EQ(b.y1, 47);
 }
 
+// A restart loads every font again and gets the face the last run gave up: it must measure and
+// draw as a fresh one, and a file that changed in between is read anew.
+TEST(FontFace, AFaceLoadedAgainIsTheSameAndAChangedFileIsReadAnew) {
+    const std::filesystem::path mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!std::filesystem::exists(kUnifont) || !std::filesystem::exists(mono)) GTEST_SKIP() << "fonts missing";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "bw_face_again.otf";
+    std::filesystem::copy_file(kUnifont, file, std::filesystem::copy_options::overwrite_existing);
+    auto glyph_of = [&](int px) {
+        Font f;
+        EXPECT_TRUE(f.load_file(file.string(), px, true)) << f.error();
+        return std::make_pair(f.line_height(), f.glyph('g'));
+    };
+    const auto first = glyph_of(16);
+    for (int round = 0; round < 2; ++round) {
+        const auto again = glyph_of(16);
+        EXPECT_EQ(again.first, first.first);
+        EXPECT_EQ(again.second.advance, first.second.advance);
+        EXPECT_EQ(again.second.img.px, first.second.img.px);
+        EXPECT_NE(glyph_of(32).second.img.px, first.second.img.px);  // another size, another face
+    }
+    std::filesystem::copy_file(mono, file, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_NE(glyph_of(16).second.img.px, first.second.img.px);
+    std::filesystem::remove(file);
+}
+
 TEST(FontFallback, MissingFileGivesErrorAndPlaceholder) {
     Font f;
     EXPECT_FALSE(f.load_file("/nonexistent/font.ttf", 16));

@@ -215,6 +215,40 @@ TEST_F(LangTest, BrokenTablesAreReportedAndKeepTheirGoodPairs) {
     EXPECT_TRUE(said("b.txt: a quote is never closed"));
 }
 
+// A restart loads the same tables again: the same strings and the same lines told, whether the
+// table is parsed again or taken back; a table whose text changed, or one merged over another,
+// is read as it stands.
+TEST_F(LangTest, ARestartLoadsTheSameTablesAndReadsChangedOnesAnew) {
+    write("locale/list.txt", "one\ntwo\n");
+    write("locale/one/string.txt", "a.txt\n");
+    write("locale/one/a.txt", "\"k\" \"first\" \"orphan\"");
+    write("locale/two/string.txt", "t.txt\n");
+    write("locale/two/t.txt", "\"k2\" \"two\"");
+    auto restart_and_load = [&](const bw::value& lang) {
+        Lang_Uninit();
+        sink.lines.clear();
+        Lang_Init();
+        EXPECT_EQ(Lang_LoadList(), 1);
+        EXPECT_EQ(Lang_LoadString(lang), 1);
+    };
+    for (int round = 0; round < 3; ++round) {
+        restart_and_load(0);
+        EXPECT_EQ(Lang_GetString("k"), "first") << round;
+        EXPECT_EQ(sink.lines.size(), 1u) << round;
+        EXPECT_TRUE(said("a.txt: the last key has no text")) << round;
+    }
+    write("locale/one/a.txt", "\"k\" \"second\"");  // edited between the runs
+    restart_and_load(0);
+    EXPECT_EQ(Lang_GetString("k"), "second");
+    EXPECT_TRUE(sink.lines.empty());
+    // Two languages merged: the next start of the first alone has none of the second's keys.
+    EXPECT_EQ(Lang_LoadString(1), 1);
+    EXPECT_EQ(Lang_GetString("k2"), "two");
+    restart_and_load(0);
+    EXPECT_EQ(Lang_IsStringExists("k2"), 0);
+    EXPECT_EQ(Lang_GetString("k"), "second");
+}
+
 TEST_F(LangTest, InfoReadsSectionInfo) {
     write("locale/list.txt", "one\n");
     write("locale/one/info.ini", "[other]\nname = wrong\n[info]\nname = First\n");

@@ -181,6 +181,25 @@ TEST_F(FilesTest, FontsMayLinkIntoTheSystemFontFoldersOnly) {
     EXPECT_EQ(bw::resolve_write("fonts/system/x.otf"), (work / "fonts/system/x.otf").string());
 }
 
+// Where a data path is read from is worked out once per game dir: another game dir, with a link
+// out where the first had a file (and back), is judged afresh.
+TEST_F(FilesTest, AnotherGameDirIsJudgedAfresh) {
+    const fs::path other = root / "other";
+    put(game / "locale/x.txt", "mine");
+    put(root / "outside/secret", "s");
+    fs::create_directories(other / "locale");
+    fs::create_symlink(root / "outside/secret", other / "locale/x.txt");
+    std::string s;
+    for (int round = 0; round < 2; ++round) {
+        bw::set_game_dir(game.string());
+        EXPECT_TRUE(bw::read_file("locale/x.txt", s)) << round;
+        EXPECT_EQ(s, "mine");
+        bw::set_game_dir(other.string());
+        EXPECT_FALSE(bw::file_exists("locale/x.txt")) << round;
+        EXPECT_FALSE(bw::read_file("locale/x.txt", s)) << round;
+    }
+}
+
 // Beside the binary (a build folder) the data is there and the saves stay in the current folder;
 // an install finds its data by the relative path and keeps the saves in the player's data folder.
 TEST_F(FilesTest, GameDataIsFoundBesideTheBinaryOrWhereTheInstallPutIt) {
