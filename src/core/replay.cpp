@@ -465,6 +465,7 @@ struct SaveJob {
     std::string path, error;  // the name it got, or why it got none
     std::atomic<bool> done{false};
     std::thread worker;
+    int polls = 0;            // frames since the fight handed it over
 };
 
 // The saves on their way; a worker still writing at exit is waited for.
@@ -486,18 +487,26 @@ void write_job(SaveJob& j) {
     j.done = true;
 }
 
-// What became of the finished saves: a console line each; a failure also once in a message box
-// and on standard error.
-void report(bool in_game) {
+void finish(SaveJob& j) {
+    if (j.worker.joinable()) j.worker.join();
+    else if (!j.done) {
+        j.enc.step(SIZE_MAX);
+        write_job(j);
+    }
+}
+
+// What became of the saves that are due (all of them when `all`): a console line each; a failure
+// also once in a message box and on standard error.
+void report(bool in_game, bool all_due) {
     static bool told = false;
     auto& all = jobs();
     for (auto it = all.begin(); it != all.end();) {
         SaveJob& j = **it;
-        if (!j.done) {
+        if (!all_due && j.polls < kReplayReportFrames) {
             ++it;
             continue;
         }
-        if (j.worker.joinable()) j.worker.join();
+        finish(j);
         if (!j.path.empty()) {
             Console_OutputLine("Replay saved as " + j.path + ".");
         } else {
@@ -543,18 +552,13 @@ void Replay_Poll() {
             if (j->enc.step(kReplaySliceBytes)) write_job(*j);
             break;
         }
-    report(true);
+    for (auto& j : jobs()) ++j->polls;
+    report(true, false);
 }
 
 void Replay_FinishSaves(bool in_game) {
-    for (auto& j : jobs()) {
-        if (j->worker.joinable()) j->worker.join();
-        else if (!j->done) {
-            j->enc.step(SIZE_MAX);
-            write_job(*j);
-        }
-    }
-    report(in_game);
+    for (auto& j : jobs()) finish(*j);
+    report(in_game, true);
 }
 
 std::string Replay_Newest(const std::string& attack) {

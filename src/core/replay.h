@@ -71,9 +71,12 @@ const std::vector<int>& Replay_Inputs();
 // as "turn3" or "fight". Older replays beyond the newest 20 are removed. The work is done off the
 // frame: by a worker on the desktop, a slice a frame in the browser (Replay_Poll).
 void Replay_SaveLater(Replay r, const std::string& attack);
-// Once a frame: the browser's slice of work, and what became of finished saves (a console line;
-// a failure also once in a message box and on standard error).
+// Once a frame: the browser's slice of work, and what became of the saves handed over
+// kReplayReportFrames frames ago (a console line; a failure also once in a message box and on
+// standard error). A save not done by then is waited for, so that what the game shows, and when,
+// never depends on how fast a worker or a disk was.
 void Replay_Poll();
+inline constexpr int kReplayReportFrames = 30;
 // Finishes every save on its way (before the folder is listed, and at exit, where a failure is
 // told on standard error only: `in_game` false).
 void Replay_FinishSaves(bool in_game = true);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/demo.h"
@@ -248,5 +250,33 @@ TEST(ReplayFile, OnlySmallRegularFilesAreRead) {
     for (const Case& c : cases) {
         EXPECT_FALSE(Replay_Load(c.path, r, err)) << c.path;
         EXPECT_NE(err.find(c.reason), std::string::npos) << c.path << ": " << err;
+    }
+}
+
+// What became of a save is told a fixed number of frames after the fight handed it over, however
+// fast the worker was: a headless run shows the same thing on the same frame on any machine.
+class ReplaySave : public bwtest::ConsoleGameTest {
+protected:
+    ReplaySave() : ConsoleGameTest("replay_save") {}
+    int told() const {
+        return int(std::count_if(sink.lines.begin(), sink.lines.end(),
+                                 [](const std::string& l) { return l.rfind("Replay", 0) == 0; }));
+    }
+};
+
+TEST_F(ReplaySave, IsToldOnAFixedFrameWhateverTheWorkerTook) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "written" : "replays/ is a file");
+        std::filesystem::remove_all(dir() / "replays");
+        if (!writable) std::ofstream(dir() / "replays") << "mine";
+        sink.lines.clear();
+        Replay_SaveLater(sample(), "turn3");
+        // Long enough for any worker to have finished (or given up) on a small file.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        frames(kReplayReportFrames - 1);
+        EXPECT_EQ(told(), 0);
+        frame();
+        EXPECT_EQ(told(), 1);
+        EXPECT_EQ(std::filesystem::is_directory(dir() / "replays"), writable);
     }
 }

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib/common.sh"
 
 # A fight from the console, left with F2 at frame 100 (and, with two, again at frame 300; Z every
-# ten frames closes the message box, which comes once the worker has given up on the file).
+# ten frames closes the message box, which comes 30 frames after the fight ends).
 printf '100 press F2\n' > "$tmp/one.txt"
 { echo '100 press F2'; seq 110 10 290 | sed 's/$/ press Z/'; echo '300 press F2'; } > "$tmp/two.txt"
 
