@@ -113,15 +113,32 @@ void pad_row(const uint32_t* row, int w, int r, std::vector<uint32_t>& pad) {
     std::fill_n(pad.begin() + r + w, r, row[w - 1]);
 }
 
+// One box pass along a row of w pixels, its ends repeated: the middle straight from the row, the
+// r + 1 pixels at each end from a short copy with the end pixel repeated beside it.
+void pass_across(const uint32_t* src, uint32_t* out, int w, const Box& b) {
+    thread_local std::vector<uint32_t> pad;
+    auto bytes = [](auto* p) { return reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(p)); };
+    const int p = b.r + 1;
+    if (w < 4 * p) {
+        pad_row(src, w, p, pad);
+        box_across(bytes(pad.data()), bytes(out), w, b);
+        return;
+    }
+    box_across(bytes(src), bytes(out + p), w - 2 * p, b);
+    pad.assign(size_t(p), src[0]);
+    pad.insert(pad.end(), src, src + 2 * p);
+    box_across(bytes(pad.data()), bytes(out), p, b);
+    pad.assign(src + w - 2 * p, src + w);
+    pad.insert(pad.end(), size_t(p), src[w - 1]);
+    box_across(bytes(pad.data()), bytes(out + w - p), p, b);
+}
+
 // Both horizontal passes of a row of w pixels, from `src` into `dst` (which may be `src`).
 void across_row(const uint32_t* src, uint32_t* dst, int w, const Box& b) {
-    thread_local std::vector<uint32_t> pad, mid;
+    thread_local std::vector<uint32_t> mid;
     mid.resize(size_t(w));
-    const int p = b.r + 1;
-    pad_row(src, w, p, pad);
-    box_across(reinterpret_cast<const uint8_t*>(pad.data()), reinterpret_cast<uint8_t*>(mid.data()), w, b);
-    pad_row(mid.data(), w, p, pad);
-    box_across(reinterpret_cast<const uint8_t*>(pad.data()), reinterpret_cast<uint8_t*>(dst), w, b);
+    pass_across(src, mid.data(), w, b);
+    pass_across(mid.data(), dst, w, b);
 }
 
 void blur_columns(const Image& in, Image& out, double amount) {

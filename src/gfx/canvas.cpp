@@ -102,6 +102,7 @@ struct TexShader {
     int stride, ox, oy;
     uint32_t mod;
     bool uniform = false;  // every texel of the part alike: rows without rotation are flat fills
+    bool rows_alike = false;  // every row of the part alike: turned runs need not step down it
     bool operator()(int iu, int iv, double, double, uint32_t& out) const {
         uint32_t t = px[size_t(iv + oy) * size_t(stride) + size_t(iu + ox)];
         out = mod == 0xFFFFFFFFu ? t : modulate(t, mod);
@@ -498,8 +499,9 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
             const uint32_t* tex = sh.px + size_t(sh.oy) * size_t(sh.stride) + size_t(sh.ox);
             if constexpr (std::is_same_v<Blend, NormalBlend>) {
                 uint32_t* dst = row + ir + k0;
-                blend_over_stepped(dst, size_t(img.px.data() + img.px.size() - dst), tex, size_t(sh.stride), pu, pv,
-                                   uint32_t(du), uint32_t(dv), n, sh.mod);
+                const size_t room = size_t(img.px.data() + img.px.size() - dst);
+                if (sh.rows_alike) blend_over_stepped_row(dst, room, tex, iw + 1, pu, uint32_t(du), n, sh.mod);
+                else blend_over_stepped(dst, room, tex, size_t(sh.stride), pu, pv, uint32_t(du), uint32_t(dv), n, sh.mod);
             } else {
                 const size_t stride = size_t(sh.stride);
                 put_texels(bl, row + ir + k0, n, sh.mod, [&](int i) {
@@ -510,20 +512,45 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
             continue;
         }
         double u = ub + ua * ir, v = vb + va * ir;
-        for (int x = ir; x < ix0; ++x) u += ua, v += va;  // the same sums as from the run's start
         if constexpr (std::is_same_v<Blend, NormalBlend> && std::is_same_v<std::decay_t<Shader>, ConstShader>) {
             // Adding the same step only ever moves u and v one way, so the centres that pass the
-            // test below form one run: found with those very sums, then filled in vectors.
+            // test below form one run, filled in vectors. Its ends are found from u + k ua directly
+            // where the sums' rounding cannot change a test there, else with those very sums.
+            auto fill = [&](int xs, int n) {
+                if (n < 8) for (int i = 0; i < n; ++i) bl.put(row[xs + i], sh.k);
+                else blend_over_const(row + xs, sh.k, n);
+            };
+            const double u0 = u, v0 = v;
+            const double steps = double(ix1 - ir) + 2;
+            const double eu = steps * (std::fabs(u0) + std::fabs(ua) * steps + 1) * 0x1p-50;
+            const double ev = steps * (std::fabs(v0) + std::fabs(va) * steps + 1) * 0x1p-50;
+            // +1 surely inside, -1 surely outside, 0 too close to tell.
+            auto test = [&](int x) {
+                const double k = double(x - ir), uu = u0 + ua * k, vv = v0 + va * k;
+                if (uu < -eu || uu >= lw + eu || vv < -ev || vv >= lh + ev) return -1;
+                if (uu >= eu && uu < lw - eu && vv >= ev && vv < lh - ev) return 1;
+                return 0;
+            };
+            int xs = ix0, xe = ix1, t = 0;
+            while (xs <= ix1 && (t = test(xs)) < 0) ++xs;
+            if (xs > ix1) continue;
+            if (t > 0) {
+                while (xe > xs && (t = test(xe)) < 0) --xe;
+                if (t > 0 || xe == xs) {
+                    fill(xs, xe - xs + 1);
+                    continue;
+                }
+            }
+            for (int x = ir; x < ix0; ++x) u += ua, v += va;  // the same sums as from the run's start
             auto inside = [&] { return !(u < 0 || u >= lw || v < 0 || v >= lh); };
             int x = ix0;
             for (; x <= ix1 && !inside(); ++x) u += ua, v += va;
-            const int xs = x;
+            const int from = x;
             for (; x <= ix1 && inside(); ++x) u += ua, v += va;
-            const int n = x - xs;
-            if (n < 8) for (int i = 0; i < n; ++i) bl.put(row[xs + i], sh.k);
-            else blend_over_const(row + xs, sh.k, n);
+            fill(from, x - from);
             continue;
         }
+        for (int x = ir; x < ix0; ++x) u += ua, v += va;  // the same sums as from the run's start
         for (int x = ix0; x <= ix1; ++x, u += ua, v += va) {
             if (u < 0 || u >= lw || v < 0 || v >= lh) continue;
             int iu = std::min(int(u), iw), iv = std::min(int(v), ih);
@@ -764,6 +791,11 @@ void Canvas::draw_triangle(double x1, double y1, double x2, double y2, double x3
 void Canvas::draw_image_general(const Image& img, int left, int top, int w, int h, double ox, double oy,
                                 double x, double y, double xscale, double yscale, double angle, uint32_t blend,
                                 double alpha) {
+    draw_part(img, left, top, w, h, ox, oy, x, y, xscale, yscale, angle, blend, alpha, false);
+}
+
+void Canvas::draw_part(const Image& img, int left, int top, int w, int h, double ox, double oy, double x, double y,
+                       double xscale, double yscale, double angle, uint32_t blend, double alpha, bool rows_alike) {
     if (img.empty()) return;
     // Clip the part to the image, moving the origin with it.
     if (left < 0) { w += left; ox += left; left = 0; }
@@ -773,6 +805,7 @@ void Canvas::draw_image_general(const Image& img, int left, int top, int w, int 
     if (w <= 0 || h <= 0 || xscale == 0 || yscale == 0) return;
     Affine m = model(x, y, xscale, yscale, angle) * Affine::translate(-ox, -oy);
     TexShader sh{img.px.data(), img.w, left, top, rgba(blend, alpha)};
+    sh.rows_alike = rows_alike;
     // A flat colour stretched over much of the screen (covers, tints) is filled row by row.
     if (g_rasterising && (w * h <= 1024 || std::fabs(xscale * yscale) >= 4)) sh.uniform = uniform_part(img, left, top, w, h);
     raster(m, w, h, sh);
@@ -784,7 +817,7 @@ void Canvas::draw_sprite(const Sprite& s, int frame, double x, double y, double 
     if (n == 0) return;
     int f = ((frame % n) + n) % n;
     const Image& img = s.frames[size_t(f)];
-    draw_image_general(img, 0, 0, img.w, img.h, s.xorigin, s.yorigin, x, y, xscale, yscale, angle, blend, alpha);
+    draw_part(img, 0, 0, img.w, img.h, s.xorigin, s.yorigin, x, y, xscale, yscale, angle, blend, alpha, s.rows_alike(f));
 }
 
 void Canvas::draw_sprite_part(const Sprite& s, int frame, int left, int top, int w, int h, double x, double y,

@@ -169,6 +169,9 @@ private:
                                                           double lw, double lh, Shader& sh);
     void apply_window();
     void fill_quad(const Affine& local_to_target, double lw, double lh, const uint32_t corners[4]);
+    // draw_image_general, told whether the part's rows are all alike.
+    void draw_part(const Image& img, int left, int top, int w, int h, double ox, double oy, double x, double y,
+                   double xscale, double yscale, double angle, uint32_t blend, double alpha, bool rows_alike);
     void fill_rect_world(double x, double y, double w, double h);
     Affine model(double x, double y, double xs, double ys, double angle) const;
 

@@ -170,6 +170,54 @@ template <bool Mod>
     else stepped_gather<true>(dst, room, tex, stride, u, v, du, dv, n, mod);
 }
 
+// Texel numbers (the lanes' u >> 16) looked up in a row of 32 held in four registers.
+[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline __m256i lookup32(__m256i u, __m256i r0, __m256i r1,
+                                                                              __m256i r2, __m256i r3) {
+    const __m256i t = _mm256_srli_epi32(u, 16);
+    return _mm256_mask_blend_epi32(_mm256_cmpgt_epi32_mask(t, _mm256_set1_epi32(15)),
+                                   _mm256_permutex2var_epi32(r0, t, r1), _mm256_permutex2var_epi32(r2, t, r3));
+}
+
+// Texels of a row of up to 32, looked up in registers instead of gathered.
+template <bool Mod>
+[[gnu::target("arch=x86-64-v4"), gnu::always_inline]] inline void stepped_lookup(uint32_t* dst, size_t room,
+                                                                                 const uint32_t* row, int len,
+                                                                                 uint32_t u, uint32_t du, int n,
+                                                                                 uint32_t mod) {
+    const v32u16 m = BW_WIDEN(v8u32{} + mod);
+    // The row in four registers of eight (zeros past its end): the lanes' texel numbers pick from
+    // the first two or the last two.
+    auto part = [&](int at) { return __mmask8(len <= at ? 0 : len >= at + 8 ? 0xFF : (1u << (len - at)) - 1); };
+    const __m256i r0 = _mm256_maskz_loadu_epi32(part(0), row), r1 = _mm256_maskz_loadu_epi32(part(8), row + 8);
+    const __m256i r2 = _mm256_maskz_loadu_epi32(part(16), row + 16), r3 = _mm256_maskz_loadu_epi32(part(24), row + 24);
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i lu = _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(k, _mm256_set1_epi32(int(du))));
+    const __m256i su = _mm256_set1_epi32(int(du * 8u));
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i g = lookup32(lu, r0, r1, r2, r3);
+        if (!Mod && _mm256_testc_si256(g, alpha)) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), g);
+        else blend8<Mod>(dst + i, (v8u32)g, m);
+        lu = _mm256_add_epi32(lu, su);
+    }
+    if (i == n) return;
+    if (size_t(i) + 8 <= room) {
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), k);
+        blend8<Mod>(dst + i, (v8u32)_mm256_and_si256(lookup32(lu, r0, r1, r2, r3), live), m);
+        return;
+    }
+    const uint32_t k0 = uint32_t(i);
+    Stepped f{row, 0, u + k0 * du, 0, du, 0};
+    blend_run<Mod>(dst + i, n - i, room - size_t(i), mod, f);
+}
+
+[[gnu::target("arch=x86-64-v4")]] void blend_over_row_v4(uint32_t* dst, size_t room, const uint32_t* row, int len,
+                                                        uint32_t u, uint32_t du, int n, uint32_t mod) {
+    if (mod == 0xFFFFFFFFu) stepped_lookup<false>(dst, room, row, len, u, du, n, mod);
+    else stepped_lookup<true>(dst, room, row, len, u, du, n, mod);
+}
+
 [[gnu::target("avx2")]] void blend_over_stepped_avx2(uint32_t* dst, size_t room, const uint32_t* tex, size_t stride,
                                                      uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int n,
                                                      uint32_t mod) {
@@ -230,6 +278,19 @@ void blend_over_stepped(uint32_t* dst, size_t room, const uint32_t* tex, size_t 
     }
 #endif
     blend_over_stepped_plain(dst, room, tex, stride, u, v, du, dv, n, mod);
+}
+
+void blend_over_stepped_row(uint32_t* dst, size_t room, const uint32_t* row, int len, uint32_t u, uint32_t du, int n,
+                            uint32_t mod) {
+#ifdef BW_GATHER
+    static const bool v4 = __builtin_cpu_supports("x86-64-v4");
+    if (v4 && len <= 32) {
+        blend_over_row_v4(dst, room, row, len, u, du, n, mod);
+        return;
+    }
+#endif
+    (void)len;
+    blend_over_stepped(dst, room, row, 0, u, 0, du, 0, n, mod);
 }
 
 // The default optimisation level leaves this loop one pixel at a time.

@@ -21,6 +21,10 @@ void blend_over_indexed(uint32_t* dst, size_t room, const uint32_t* row, const i
 // all steps wrapping as unsigned.
 void blend_over_stepped(uint32_t* dst, size_t room, const uint32_t* tex, size_t stride, uint32_t u, uint32_t v,
                         uint32_t du, uint32_t dv, int n, uint32_t mod);
+// The same for a part whose rows are all alike: texel k is row[(u + k du) >> 16], row holding
+// `len` texels.
+void blend_over_stepped_row(uint32_t* dst, size_t room, const uint32_t* row, int len, uint32_t u, uint32_t du, int n,
+                            uint32_t mod);
 // dst[0 .. n) = s, in vectors.
 void fill_span(uint32_t* dst, uint32_t s, size_t n);
 // Every texel is `s`, already multiplied: a uniform cover or a flat fill.

@@ -26,6 +26,18 @@ void Sprite::build_masks() {
     }
 }
 
+void Sprite::note_alike_rows() {
+    alike_rows.assign(frames.size(), 0);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Image& f = frames[i];
+        bool alike = !f.empty();
+        // Most frames differ by their second row, so this stops at once for them.
+        for (int y = 1; alike && y < f.h; ++y)
+            alike = std::equal(f.px.begin(), f.px.begin() + f.w, f.px.begin() + std::ptrdiff_t(y) * f.w);
+        alike_rows[i] = alike;
+    }
+}
+
 Sprite pixel_sprite(const std::string& name) {
     Sprite px;
     px.name = name;

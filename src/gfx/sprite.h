@@ -20,7 +20,13 @@ struct Sprite {
     // One w*h mask per frame (1 = solid) when precise; empty otherwise.
     std::vector<std::vector<uint8_t>> masks;
 
+    // Per frame, whether every row equals the first (a column stretched along its length, such as
+    // a beam): a turned draw of such a frame can skip working out rows. Filled by note_alike_rows.
+    std::vector<uint8_t> alike_rows;
+
     int frame_count() const { return int(frames.size()); }
+    bool rows_alike(int frame) const { return size_t(frame) < alike_rows.size() && alike_rows[size_t(frame)]; }
+    void note_alike_rows();
     // Box from the frames' non-transparent pixels (the default when a sprite gives none).
     void compute_bbox_from_alpha();
     void build_masks();

@@ -45,6 +45,7 @@ int Assets::add_sprite(gfx::Sprite s, int want_id) {
         id = next_sprite_++;
     }
     s.id = id;
+    s.note_alike_rows();
     if (!s.name.empty()) sprite_names_[s.name] = id;
     sprites_[id] = std::move(s);
     return id;

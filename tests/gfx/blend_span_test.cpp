@@ -74,6 +74,23 @@ TEST(CanvasSpans, KernelsMatchTheBlendFormulaForEveryAlphaPair) {
                 if (kind == 2) blend_over_stepped(dst.data() + 1, room, tex.data(), 16, 0, 0x8000u, 0x7000u, 0x3000u, n, mod);
                 ASSERT_EQ(dst, want);
             }
+    // A row stepped along, its texel number growing by 0.4375 a pixel: rows short enough to be
+    // held in registers and one that is not, every tail.
+    for (int len : {5, 13, 24, 32, 40})
+        for (int n = 0; n <= 33; n += (n < 17 ? 1 : 8)) {
+            SCOPED_TRACE(testing::Message() << "row of " << len << " n " << n);
+            std::vector<uint32_t> row(static_cast<size_t>(len));
+            for (auto& t : row) t = texel(rng);
+            const uint32_t u0 = 0x4000u, du = uint32_t(len - 1) * 0x10000u / 34u;
+            for (uint32_t mod : {0xFFFFFFFFu, 0xC0FFA040u}) {
+                std::vector<uint32_t> dst(size_t(n) + 9);
+                for (auto& d : dst) d = rng();
+                std::vector<uint32_t> want = dst;
+                for (int k = 0; k < n; ++k) want[size_t(k)] = over(want[size_t(k)], row[(u0 + uint32_t(k) * du) >> 16], mod);
+                blend_over_stepped_row(dst.data(), dst.size() - size_t(n % 2) * 9, row.data(), len, u0, du, n, mod);
+                ASSERT_EQ(dst, want);
+            }
+        }
 }
 
 TEST(CanvasSpans, TexturedDrawsBlendEveryTexelOnce) {
@@ -134,9 +151,21 @@ TEST(CanvasSpans, TurnedDrawsMatchThePixelByPixelPath) {
         for (int y = 0; y < bg.h; ++y)
             for (int x = 0; x < bg.w; ++x) ASSERT_EQ(plain.at(x, y), ref.at(x, y)) << "pixel " << x << "," << y;
     };
+    // A beam's kind of sprite too: every row alike, which turned draws need not step down.
+    Sprite column;
+    column.width = 13;
+    column.height = 30;
+    column.xorigin = 6;
+    Image col(13, 30);
+    for (int y = 0; y < col.h; ++y)
+        for (int x = 0; x < col.w; ++x) col.at(x, y) = tex.at(x, 0);
+    column.frames.push_back(col);
+    column.note_alike_rows();
+    ASSERT_TRUE(column.rows_alike(0));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "image at angle " << c.angle << " scale " << c.xs << "x" << c.ys);
         draw_both([&](Canvas& cv) { cv.draw_image(tex, c.x, c.y, c.xs, c.ys, c.angle, c.blend, c.alpha); });
+        draw_both([&](Canvas& cv) { cv.draw_sprite(column, 0, c.x, c.y, c.xs, c.ys, c.angle, c.blend, c.alpha); });
     }
     for (double width : {1.0, 2.5, 5.0})
         for (double alpha : {1.0, 0.4}) {
@@ -146,6 +175,8 @@ TEST(CanvasSpans, TurnedDrawsMatchThePixelByPixelPath) {
                 cv.draw_line(-10, 30, 70, 12, width);
                 cv.draw_line(20, -5, 31, 60, width);
                 cv.draw_line(59, 44, 3, 46, width);
+                cv.draw_line(2, 2, 40, 40, width);  // edges through pixel centres: the ends are close calls
+                cv.draw_line(50, 3, 10, 23, width);
             });
         }
 }
