@@ -383,7 +383,8 @@ void texiao_pm::on_draw() {
 // ---- wave ----------------------------------------------------------------------------------
 
 void texiao_sbw::on_draw() {
-    if (bw::gfx::Image* screen = screen_target(); screen && bw::gfx::rasterising()) {
+    // Calm effects: the picture does not shake; the wave still runs its course unseen.
+    if (bw::gfx::Image* screen = screen_target(); screen && bw::gfx::rasterising() && !Screen_Calm()) {
         bw::gfx::KeptImage kept(screen->w, screen->h, false);
         const bw::gfx::Image& copy = *kept;
         kept->px = screen->px;

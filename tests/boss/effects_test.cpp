@@ -219,7 +219,7 @@ TEST_F(EffectsTest, RisingLinesKeepThirtyAndDropThoseAboveTheTop) {
 
 // Calm effects: a white cover and a beam at full strength change no pixel over black by the 0.1
 // of relative luminance a flash needs, and the cover takes a quarter of a second to get there;
-// as made both are white at once.
+// as made both are white at once. Nor does the wave shake the picture.
 TEST_F(EffectsTest, CalmCoversAndBeamsStayUnderAFlashsChange) {
     auto luminance = [](int x, int y) { return bw::gfx::relative_luminance(bw::rt().game_image().at(x, y) & 0xFFFFFF); };
     for (bool calm : {false, true}) {
@@ -252,6 +252,18 @@ TEST_F(EffectsTest, CalmCoversAndBeamsStayUnderAFlashsChange) {
         if (calm) EXPECT_LE(luminance(320, 20), 0.081);
         else EXPECT_EQ(luminance(320, 20), 1.0);
         bw::instance_destroy(beam);
+
+        // The wave shakes the screen in strips as made; calm, a white column stays where it is.
+        texiao_sbw* wave = bw::instance_create<texiao_sbw>(0, 0);
+        bw::gfx::Image& screen = bw::rt().canvas().target();
+        screen.clear(0xFF000000u);
+        for (int y = 0; y < screen.h; ++y) screen.at(320, y) = 0xFFFFFFFFu;
+        wave->fd = 10;
+        wave->on_draw();
+        int moved = 0;
+        for (int y = 0; y < screen.h; ++y) moved += screen.at(320, y) != 0xFFFFFFFFu;
+        EXPECT_EQ(moved > 0, !calm) << moved << " rows of the column moved";
+        bw::instance_destroy(wave);
     }
     Settings().calm_effects = false;
 }
