@@ -1,7 +1,9 @@
 #pragma once
 // The browser build has no threads (std::thread fails to start there): work that would go to
 // workers runs on the calling thread instead.
+#include <memory>
 #include <thread>
+#include <vector>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
@@ -30,6 +32,19 @@ inline unsigned worker_count() {
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? n : 1;
 }
+
+// Jobs each done by a thread of its own (`Job::worker`): whatever still runs when the list goes
+// (the end of the run) is waited for.
+template <class Job>
+struct JoinedJobs : std::vector<std::unique_ptr<Job>> {
+    JoinedJobs() = default;
+    JoinedJobs(const JoinedJobs&) = delete;
+    JoinedJobs& operator=(const JoinedJobs&) = delete;
+    ~JoinedJobs() {
+        for (auto& j : *this)
+            if (j->worker.joinable()) j->worker.join();
+    }
+};
 
 // For a thread that works beside the game (sounds made ahead, a replay written): the lowest
 // scheduling priority, so on a shared core the game's frames come first and the work takes what

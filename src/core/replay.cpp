@@ -469,15 +469,8 @@ struct SaveJob {
 };
 
 // The saves on their way; a worker still writing at exit is waited for.
-struct Jobs : std::vector<std::unique_ptr<SaveJob>> {
-    ~Jobs() {
-        for (auto& j : *this)
-            if (j->worker.joinable()) j->worker.join();
-    }
-};
-
-Jobs& jobs() {
-    static Jobs j;
+bw::JoinedJobs<SaveJob>& jobs() {
+    static bw::JoinedJobs<SaveJob> j;
     return j;
 }
 

@@ -50,14 +50,8 @@ struct LaterWrite {
     bool ok = false;
     std::thread worker;
 };
-struct LaterWrites : std::vector<std::unique_ptr<LaterWrite>> {
-    ~LaterWrites() {
-        for (auto& w : *this)
-            if (w->worker.joinable()) w->worker.join();
-    }
-};
-LaterWrites& later() {
-    static LaterWrites w;
+bw::JoinedJobs<LaterWrite>& later() {
+    static bw::JoinedJobs<LaterWrite> w;
     return w;
 }
 
