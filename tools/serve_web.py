@@ -12,17 +12,30 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       '.wasm': 'application/wasm', '.js': 'text/javascript', '.data': 'application/octet-stream'}
 
+    isolated = True
+
     def end_headers(self):
         # A rebuilt game is picked up by a reload.
         self.send_header('Cache-Control', 'no-cache')
+        # An isolated page shares its sound with the audio thread instead of posting it a frame at
+        # a time (and its clock is finer). The page needs nothing from other addresses.
+        if self.isolated:
+            self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+            self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         super().end_headers()
 
     def log_message(self, *args):
         pass
 
 
-def serve(folder, port=0):
-    handler = lambda *a, **k: Handler(*a, directory=folder, **k)
+class Plain(Handler):
+    isolated = False
+
+
+def serve(folder, port=0, isolated=True):
+    """Without `isolated` the page runs as under a server that sends no cross-origin headers."""
+    kind = Handler if isolated else Plain
+    handler = lambda *a, **k: kind(*a, directory=folder, **k)
     socketserver.TCPServer.allow_reuse_address = True
     return socketserver.ThreadingTCPServer(('127.0.0.1', port), handler)
 

@@ -176,7 +176,9 @@ void feed_sound(bw::Runtime& rt) {
     rt.mixer().set_pace(Settings_FrameRate() / 60.0);  // music that follows the frames keeps their pace
     g.sound.assign(size_t(missing) * 2, 0.0f);
     rt.mixer().render(g.sound.data(), missing);
-    EM_ASM({ Module.bwAudioPush($0, $1); }, g.sound.data(), missing);
+    float peak = 0;
+    for (float v : g.sound) peak = std::max(peak, std::abs(v));
+    EM_ASM({ Module.bwAudioPush($0, $1, $2); }, g.sound.data(), missing, peak);
 }
 
 // Holding Escape ends the desktop game; a page goes back to the title and says why. The game

@@ -9,6 +9,8 @@
    syntax, e.g. 12-14); --repeat plays each case N times, each in a fresh browser, and gives every
    figure's minimum and median over the runs. The sound runs (a click outside the picture starts
    it, as a player's would) unless --silent. --only plays one case ('title', 'fight', 'whole fight').
+   --plain serves the page without the cross-origin headers that isolate it, as a server that
+   knows nothing of them would: the sound then goes to the audio thread as messages.
 
    Per run and case it tells, each as median, p99 and worst over the frames:
    - game frame: the game's own frame (step and draw: the wasm), as the desktop's --stats measures it;
@@ -42,6 +44,7 @@ ap.add_argument('fight_frames', nargs='?', type=int)
 ap.add_argument('--repeat', type=int, default=1)
 ap.add_argument('--cpus')
 ap.add_argument('--silent', action='store_true')
+ap.add_argument('--plain', action='store_true', help='serve without the isolating headers')
 ap.add_argument('--only')
 ap.add_argument('--keep', help='a folder for each run\'s per-frame costs (JSON)')
 a = ap.parse_args()
@@ -62,15 +65,7 @@ usage = subprocess.run([native, '--help'], capture_output=True, text=True)
 draw_all = ['--draw-all'] if '--draw-all' in usage.stdout + usage.stderr else []
 
 
-class Isolated(serve_web.Handler):
-    def end_headers(self):
-        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
-        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
-        super().end_headers()
-
-
-server = serve_web.socketserver.ThreadingTCPServer(('127.0.0.1', 0),
-                                                   lambda *x, **k: Isolated(*x, directory=web, **k))
+server = serve_web.serve(web, isolated=not a.plain)
 threading.Thread(target=server.serve_forever, daemon=True).start()
 port = server.server_address[1]
 
@@ -148,7 +143,8 @@ try:
                     json.dump({k: v for k, v in r.items() if k != 'stats'}, f)
             print(f'{name}, Chromium, run {i + 1} of {a.repeat}'
                   f'{"" if r["isolated"] else " (clock rounded to 0.1 ms: the page is not isolated)"}'
-                  f'{", sound " + r["sound state"]["state"] if not a.silent else ", silent"}:')
+                  f'{", sound " + r["sound state"]["state"] if not a.silent else ", silent"}'
+                  f'{" (shared with the audio thread)" if r["sound state"].get("shared") else ""}:')
             for what in ('game frame', 'page', 'picture', 'sound'):
                 print(line(what, r[what]))
             print(f'  late refreshes: {r["late"]} of {len(r["page"])}; the heap grew at frames '

@@ -85,7 +85,7 @@ def note(browser):
 def sound_runs(browser):
     later(browser, 30)
     s = browser.eval('bwSound()')
-    return s['state'] == 'running' and s['queued'] > 0, s
+    return s['state'] == 'running' and s['queued'] > 0 and s['played'] > 0, s
 
 
 def stored(browser):
@@ -138,6 +138,20 @@ def sound(browser):
             runs, s = sound_runs(browser)
             check(f'no sound from a tap after {what}:', runs, s)
     check('the console is not silent on a plain load and the first gestures:', not browser.complaints, browser.complaints)
+    # Both ways to the audio thread carry the sound: the ring a page shares with it where the server
+    # isolates the page, and messages from a server that sends no cross-origin headers.
+    check('the isolated page does not share its sound with the audio thread:', s.get('shared'), s)
+    plain = serve_web.serve(web, isolated=False)
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
+    try:
+        browser.goto(f'http://127.0.0.1:{plain.server_address[1]}/index.html')
+        if not browser.wait('window.Module && Module.frame > 30', 120):
+            raise AssertionError(f'the page without cross-origin headers did not start: {note(browser)!r}')
+        press(browser, 'o')
+        runs, s = sound_runs(browser)
+        check('no sound from a page served without cross-origin headers:', runs and not s['shared'], s)
+    finally:
+        plain.shutdown()
 
 # ---- Saves: the page closed at every moment of a load (restoring, then writing what the game
 # writes at start) keeps every file. A closed tab is played by aborting every write after the
