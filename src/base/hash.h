@@ -1,6 +1,6 @@
 #pragma once
-// A quick 64-bit hash of a text (FNV-1a): to tell whether a text is the one something was made
-// from. Stored in files (a score's prep), so it never changes.
+// A quick 64-bit hash of a text (xor and multiply, a byte at a time): to tell whether a text is
+// the one something was made from. Stored in files (a score's prep), so it never changes.
 #include <cstdint>
 #include <string_view>
 
