@@ -415,7 +415,6 @@ int main(int argc, char** argv) {
     int exit_code = loop.exit_code();
     rt.shutdown();
     Replay_FinishSaves(false);  // the run that ended with the game may still be being written
-    Save_FinishWrites();
     std::string why;
     if (trace.is_open() && !trace.commit(&why)) {
         std::fprintf(stderr, "bramblewick: cannot write trace '%s': %s\n", o.trace.c_str(), why.c_str());

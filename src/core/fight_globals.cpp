@@ -30,9 +30,6 @@ void Dravik_LoadSaves() {
 
 // Practice and replays never touch the counters or the cleared flags on disk.
 bool Dravik_WriteCounters() { return Practice_IsActive() || Save_WriteValues("dravik.sav", {die, f2}); }
-void Dravik_WriteCountersLater() {
-    if (!Practice_IsActive()) Save_WriteValuesLater("dravik.sav", {die, f2});
-}
 bool Dravik_WriteDifficulty() { return Save_WriteValues("draviknd.sav", {nd}); }
 bool Dravik_WriteAimBar() { return Save_WriteValues("dravikqte.sav", {QTEindex}); }
 bool Dravik_WriteCleared() { return Practice_IsActive() || Save_WriteValues("dravikndtg.sav", {nd0, nd1, nd2}); }

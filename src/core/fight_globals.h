@@ -15,7 +15,6 @@ void Dravik_LoadSaves();
 inline constexpr double kCounterMax = 999999999;
 // Each rewrites its whole file; false when it could not be written.
 bool Dravik_WriteCounters();    // "dravik.sav": die, f2
-void Dravik_WriteCountersLater();  // the same, on disk a little later (the restart key's frame)
 bool Dravik_WriteDifficulty();  // "draviknd.sav": nd
 bool Dravik_WriteAimBar();      // "dravikqte.sav": QTEindex
 bool Dravik_WriteCleared();     // "dravikndtg.sav": nd0, nd1, nd2

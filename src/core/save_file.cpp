@@ -2,17 +2,12 @@
 
 #include "core/replay.h"
 
-#include "base/threads.h"
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
-#include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "presentation/closed_captions.h"
@@ -38,49 +33,6 @@ void tell_once(bool& told, const char* key) {
 
 void stderr_once(const std::string& key, const std::string& line) {
     if (reported().insert(key).second) std::fprintf(stderr, "bramblewick: %s\n", line.c_str());
-}
-
-// Saves a frame hands on: the numbers are set down at once, the file is written (and synced) by
-// a worker, so a frame that saves and restarts pays no disk. Until it is on disk a read of that
-// save is answered from the text on its way; any other save written waits for it, so files
-// change in the order they were asked to.
-struct LaterWrite {
-    std::string path, text;
-    std::atomic<bool> done{false};
-    bool ok = false;
-    std::thread worker;
-};
-bw::JoinedJobs<LaterWrite>& later() {
-    static bw::JoinedJobs<LaterWrite> w;
-    return w;
-}
-
-// Joins the writes that are done (all of them when `wait`) and tells of those that failed.
-void settle_later(bool wait) {
-    auto& all = later();
-    for (auto it = all.begin(); it != all.end();) {
-        LaterWrite& w = **it;
-        if (!wait && !w.done) {
-            ++it;
-            continue;
-        }
-        w.worker.join();
-        if (!w.ok) Save_ReportWriteFailed(w.path);
-        it = all.erase(it);
-    }
-}
-
-const LaterWrite* on_its_way(const std::string& path) {
-    const LaterWrite* last = nullptr;
-    for (const auto& w : later())
-        if (w->path == path) last = w.get();
-    return last;
-}
-
-std::string values_text(std::initializer_list<double> values) {
-    std::string text;
-    for (double d : values) text += bw::real_to_text(d) + "\n";
-    return text;
 }
 
 }  // namespace
@@ -125,16 +77,11 @@ void Save_ReportRefused(const std::string& path, const std::string& why) {
 bool Save_ReadValues(const std::string& path, std::initializer_list<SaveField> fields) {
     auto start = [](const SaveField& f) { return std::clamp(0.0, f.lo, f.hi); };
     for (const SaveField& f : fields) *f.target = start(f);
-    settle_later(false);
-    bw::text_reader r;
-    if (const LaterWrite* w = on_its_way(path)) {
-        r.open_text(w->text);  // what the file is about to hold
-    } else {
-        if (!bw::path_exists(path)) return false;
-        if (!r.open(path, bw::kNumberSaveLimit)) {
-            Save_ReportRefused(path, r.why());
-            return false;
-        }
+    if (!bw::path_exists(path)) return false;
+    bw::text_reader r(path, bw::kNumberSaveLimit);
+    if (!r.is_open()) {
+        Save_ReportRefused(path, r.why());
+        return false;
     }
     bool damaged = false;
     for (const SaveField& f : fields) {
@@ -159,35 +106,12 @@ void Save_RemoveStaleTemps() {
 }
 
 bool Save_WriteValues(const std::string& path, std::initializer_list<double> values) {
-    settle_later(true);
-    if (bw::write_file_atomic(path, values_text(values))) return true;
+    bw::text_writer w(path);
+    for (double d : values) {
+        w.write_real(d);
+        w.writeln();
+    }
+    if (w.close()) return true;
     Save_ReportWriteFailed(path);
     return false;
 }
-
-void Save_WriteValuesLater(const std::string& path, std::initializer_list<double> values) {
-    if (!bw::kHaveThreads) {
-        Save_WriteValues(path, values);
-        return;
-    }
-    settle_later(true);
-    const std::string resolved = bw::resolve_write(path);
-    if (resolved.empty()) {
-        Save_ReportWriteFailed(path);
-        return;
-    }
-    auto job = std::make_unique<LaterWrite>();
-    LaterWrite& w = *job;
-    w.path = path;
-    w.text = values_text(values);
-    w.worker = std::thread([&w, resolved] {
-        bw::lower_thread_priority();
-        w.ok = bw::write_resolved_atomic(resolved, w.text);
-        w.done = true;
-    });
-    later().push_back(std::move(job));
-}
-
-void Save_Poll() { settle_later(false); }
-
-void Save_FinishWrites() { settle_later(true); }

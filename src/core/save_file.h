@@ -18,12 +18,6 @@ struct SaveField {
 bool Save_ReadValues(const std::string& path, std::initializer_list<SaveField> fields);
 // Replaces the file with the numbers, one a line; on failure the player is told (once).
 bool Save_WriteValues(const std::string& path, std::initializer_list<double> values);
-// The same, written by a worker (for a frame that must not wait for the disk): reads of the save
-// see the numbers at once, other saves wait for it; a failure is told at the next Save_Poll,
-// read or write. Save_FinishWrites waits for every one (the end of the run).
-void Save_WriteValuesLater(const std::string& path, std::initializer_list<double> values);
-void Save_Poll();
-void Save_FinishWrites();
 
 // Keeps a copy of a damaged save as "<path>.damaged" and tells the player (once).
 void Save_ReportDamaged(const std::string& path);

@@ -1,7 +1,5 @@
 #include "core/world.h"
 
-#include "core/save_file.h"
-
 #include <cmath>
 
 #include "core/demo.h"
@@ -107,7 +105,6 @@ void world::on_game_start() {
 void world::on_step() {
     Anim_Step();
     BGM_Step();
-    Save_Poll();
 
     if (_time >= 60) {
         Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_TIME, Flag_Get(FLAG_TYPE_STATIC, FLAG_STATIC_TIME).num() + 1);
@@ -137,7 +134,7 @@ void world::on_step() {
         // A restart out of practice is not counted: practice leaves the counters alone.
         if (!Practice_IsActive()) {
             f2 += 1;
-            Dravik_WriteCountersLater();  // the restart's frame does not wait for the disk
+            Dravik_WriteCounters();  // on disk before the restart
         }
         bw::rt().game_restart();
     }

@@ -230,39 +230,6 @@ TEST_F(Saves, AFolderThatCannotBeWrittenIsToldOnceAndPlayGoesOn) {
     EXPECT_EQ(captions_with(Lang_GetString(kSaveNoticeWriteFailed)), 0);  // once a run, not at every failure
 }
 
-// The restart key's counters go to disk after its frame: the title reads them at once all the
-// same, a save written next waits its turn, and a write that fails is still told.
-TEST_F(Saves, CountersWrittenLaterAreReadAtOnceLandInOrderAndFailuresAreTold) {
-    auto on_disk = [&] {
-        std::ifstream in(dir() / "dravik.sav");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
-    die = 3, f2 = 41;
-    Dravik_WriteCountersLater();
-    die = f2 = 0;
-    Dravik_LoadSaves();
-    EXPECT_EQ(die, 3);
-    EXPECT_EQ(f2, 41);
-    Save_FinishWrites();
-    EXPECT_EQ(on_disk(), "3\n41\n");
-    f2 = 42;
-    Dravik_WriteCountersLater();
-    die = 5;
-    EXPECT_TRUE(Dravik_WriteCounters());  // after the one on its way, never under it
-    Save_FinishWrites();
-    EXPECT_EQ(on_disk(), "5\n42\n");
-
-    fs::remove(dir() / "dravik.sav");
-    fs::create_directories(dir() / "dravik.sav");  // in the way, as a read-only folder would be
-    testing::internal::CaptureStderr();
-    Dravik_WriteCountersLater();
-    Save_FinishWrites();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Could not write \"dravik.sav\""), std::string::npos) << err;
-}
-
 TEST_F(Saves, ADamagedSaveIsReadAsFarAsItGoesKeptAsideAndToldOnce) {
     put(dir() / "dravik.sav", "7\nxyz");
     restart();
@@ -273,7 +240,6 @@ TEST_F(Saves, ADamagedSaveIsReadAsFarAsItGoesKeptAsideAndToldOnce) {
     // The restart key rewrites the counters: the readable 7 survives.
     press(113);
     frames(2);
-    Save_FinishWrites();  // written by a worker after the key's frame
     EXPECT_EQ(slurp(dir() / "dravik.sav"), "7\n1\n");
     EXPECT_EQ(slurp(dir() / "dravik.sav.damaged"), "7\nxyz");
 

@@ -59,7 +59,6 @@ TEST_F(WorldTest, F2WritesCountersAndRestartsWithDefaultFlags) {
     die = 3;
     Flag_Set(FLAG_TYPE_STATIC, FLAG_STATIC_LV, 1);
     frame({{bw::InputKind::KeyDown, bw::vk::f2}});
-    Save_FinishWrites();  // a worker writes it after the frame
     std::string text;
     ASSERT_TRUE(bw::read_file("dravik.sav", text));
     EXPECT_EQ(text, "3\n1\n");
