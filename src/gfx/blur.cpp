@@ -141,14 +141,31 @@ void across_row(const uint32_t* src, uint32_t* dst, int w, const Box& b) {
     pass_across(mid.data(), dst, w, b);
 }
 
-void blur_columns(const Image& in, Image& out, double amount) {
-    const Box b = box_for(amount);
-    if (&in != &out) {
-        if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
-        if (identity(b)) { out.px = in.px; return; }
-    } else if (identity(b)) {
-        return;
+// What every whole blur does first: nothing while not rasterising, a copy for no spread, else
+// `out` sized like `in`. False when that was all.
+bool start(const Image& in, Image& out, const Box& b) {
+    if (!rasterising() || in.empty()) return false;
+    if (identity(b)) {
+        if (&in != &out) out = in;
+        return false;
     }
+    if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
+    return true;
+}
+
+} // namespace
+
+void blur_horizontal(const Image& in, Image& out, double amount) {
+    const Box b = box_for(amount);
+    if (!start(in, out, b)) return;
+    // Both passes of a row before the next (in place is safe: the first pass writes a scratch row).
+    for (int y = 0; y < in.h; ++y)
+        across_row(in.px.data() + size_t(y) * size_t(in.w), out.px.data() + size_t(y) * size_t(in.w), in.w, b);
+}
+
+void blur_vertical(const Image& in, Image& out, double amount) {
+    const Box b = box_for(amount);
+    if (!start(in, out, b)) return;
     const size_t n = size_t(in.w) * 4;
     KeptImage tmp(in.w, in.h, false);  // a fresh screen-sized buffer would cost page faults each time
     auto bytes = [](auto* p) { return reinterpret_cast<uint8_t*>(p); };
@@ -157,34 +174,9 @@ void blur_columns(const Image& in, Image& out, double amount) {
     static_assert(kPasses == 2);
 }
 
-} // namespace
-
-void blur_horizontal(const Image& in, Image& out, double amount) {
-    if (!rasterising() || in.empty()) return;
-    const Box b = box_for(amount);
-    if (identity(b)) {
-        if (&in != &out) out = in;
-        return;
-    }
-    if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
-    // Both passes of a row before the next (in place is safe: the row is copied first).
-    for (int y = 0; y < in.h; ++y)
-        across_row(in.px.data() + size_t(y) * size_t(in.w), out.px.data() + size_t(y) * size_t(in.w), in.w, b);
-}
-
-void blur_vertical(const Image& in, Image& out, double amount) {
-    if (!rasterising() || in.empty()) return;
-    blur_columns(in, out, amount);
-}
-
 void blur(const Image& in, Image& out, double amount) {
-    if (!rasterising() || in.empty()) return;
     const Box b = box_for(amount);
-    if (identity(b)) {
-        if (&in != &out) out = in;
-        return;
-    }
-    if (out.w != in.w || out.h != in.h) out = Image(in.w, in.h);
+    if (!start(in, out, b)) return;
     // Rows go through the four passes as soon as the rows they need are there, each pass keeping
     // its last rows in a ring: a row of the horizontal passes is made when the first vertical pass
     // reaches r + 1 rows above it, a row of that pass when the second one does. The input row y

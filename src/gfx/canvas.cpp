@@ -379,11 +379,17 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
     const int iw = int(std::ceil(lw)) - 1, ih = int(std::ceil(lh)) - 1;
     if (inv.b == 0 && inv.c == 0) {
         // No rotation: the texel column depends on x alone, so it is looked up once per draw.
-        thread_local std::vector<int> iut;
-        thread_local std::vector<double> ut;
-        iut.clear();
-        ut.clear();
-        int fx = -1;
+        // The tables are sized first and filled through plain pointers: growing thread-local
+        // vectors a column at a time cost more than the columns themselves.
+        thread_local std::vector<int> iut_store;
+        thread_local std::vector<double> ut_store;
+        if (iut_store.size() < size_t(x1 - x0)) {
+            iut_store.resize(size_t(x1 - x0));
+            ut_store.resize(size_t(x1 - x0));
+        }
+        int* const iut = iut_store.data();
+        double* const ut = ut_store.data();
+        int fx = -1, n = 0;
         for (int x = x0; x < x1; ++x) {
             double u = ua * (x + 0.5) + inv.tx;
             if (u < 0 || u >= lw) {
@@ -391,14 +397,14 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
                 continue;
             }
             if (fx < 0) fx = x;
-            iut.push_back(std::min(int(u), iw));
-            ut.push_back(u);
+            iut[n] = std::min(int(u), iw);
+            ut[n] = u;
+            ++n;
         }
         if (fx < 0) return;
-        const int n = int(iut.size());
         if constexpr (kTexture) {
             // Unscaled draws read texel rows in place; others gather through the column table.
-            bool direct = iut.back() - iut.front() == n - 1;
+            bool direct = iut[n - 1] - iut[0] == n - 1;
             for (int i = 1; direct && i < n; ++i) direct = iut[size_t(i)] == iut[size_t(i - 1)] + 1;
             const uint32_t t0 = sh.px[size_t(sh.oy) * size_t(sh.stride) + size_t(sh.ox)];
             const uint32_t flat = sh.mod == 0xFFFFFFFFu ? t0 : modulate(t0, sh.mod);
@@ -417,7 +423,7 @@ void Canvas::raster_with(const Affine& inv, const Span& ref, const Span& in, dou
                 if constexpr (std::is_same_v<Blend, NormalBlend>) {
                     size_t room = size_t(img.px.data() + img.px.size() - row);
                     if (direct) blend_over_span(row, room, trow + iut[0], n, sh.mod);
-                    else blend_over_indexed(row, room, trow, iut.data(), n, sh.mod);
+                    else blend_over_indexed(row, room, trow, iut, n, sh.mod);
                 } else {
                     put_texels(bl, row, n, sh.mod, [&](int i) { return trow[iut[size_t(i)]]; });
                 }
