@@ -12,7 +12,8 @@ namespace bw {
 namespace {
 
 
-// FNV-1a folded into 1..99999: below the instance id space, never 0 (0 reads as an empty slot).
+// A 32-bit xor-multiply hash of the name, folded into 1..99999: below the instance id space, never 0
+// (0 reads as an empty slot).
 int stable_id(const std::string& name) {
     uint32_t h = 2166136261u;
     for (unsigned char c : name) { h ^= c; h *= 16777619u; }
