@@ -36,7 +36,7 @@ constexpr double kRecoil = 0.4;
 constexpr double kAlphaGone = 1e-9;  // 20 steps of 0.05 reach 0 despite rounding
 // The beam: long enough to cross the room from any cannon, as wide as the cannon's muzzle.
 constexpr int kBeamW = 24, kBeamH = 1000;
-// Blended over the white core: relative luminance 0.08, under the 0.1 a flash needs.
+// Blended over the white core: relative luminance kCalmMostLuminance.
 constexpr double kCalmBeamColour = 60 | 80 << 8 | 118 << 16;
 
 int cannon_sprite() { return kSprVeskCannon.id(); }

@@ -60,7 +60,7 @@ namespace {
 constexpr double kDegToRad = 0.017444444444444446;  // the fight's own rounded degree step
 // Alphas fall in steps of 0.05; a tiny margin lets "reaches 0" happen on the 20th step.
 constexpr double kAlphaGone = 1e-9;
-// White at this alpha over black is 0.08 in relative luminance, under the 0.1 a flash needs.
+// White at this alpha over black is kCalmMostLuminance in relative luminance.
 constexpr double kCalmLineAlpha = 0.3;
 constexpr int kScreenW = bw::Runtime::kWidth, kScreenH = bw::Runtime::kHeight;
 

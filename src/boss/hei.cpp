@@ -32,9 +32,8 @@ uint32_t multiply(uint32_t bgr, uint32_t blend) {
     return out;
 }
 
-// Calm effects: a cover brighter than this never shows brighter than it over black, and takes
-// at least kCalmRiseFrames to get there, so it can neither flash nor snap.
-constexpr double kCalmCoverLuminance = 0.08;
+// Calm effects: a cover brighter than kCalmMostLuminance never shows brighter than that over
+// black, and takes at least kCalmRiseFrames to get there, so it can neither flash nor snap.
 constexpr double kCalmRiseFrames = 15;
 
 }  // namespace
@@ -78,8 +77,8 @@ void hei::on_draw() {
     if (n == 0 || uniform_colour(s->frames[size_t(f)], px)) {
         const uint32_t colour = multiply(px & 0xFFFFFF, uint32_t(image_blend));
         double alpha = image_alpha * double(px >> 24) / 255.0;
-        if (Screen_Calm() && bw::gfx::relative_luminance(colour) > kCalmCoverLuminance) {
-            const double top = bw::gfx::alpha_for_luminance(colour, kCalmCoverLuminance);
+        if (Screen_Calm() && bw::gfx::relative_luminance(colour) > kCalmMostLuminance) {
+            const double top = bw::gfx::alpha_for_luminance(colour, kCalmMostLuminance);
             const double want = std::clamp(alpha, 0.0, 1.0) * top, step = top / kCalmRiseFrames;
             shown_alpha_ = std::clamp(want, shown_alpha_ - step, shown_alpha_ + step);
             alpha = shown_alpha_;

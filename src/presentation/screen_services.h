@@ -151,6 +151,9 @@ void Screen_SetCalmQuery(bool (*query)());
 bool Screen_Calm();
 // The most a jolt's dim darkens the picture (the alpha of black over it, at the jolt's start).
 inline constexpr double kCalmDimAlpha = 0.12;
+// The brightest a calm beam, cover or line shows over black, in relative luminance: under the 0.1
+// change a flash needs.
+inline constexpr double kCalmMostLuminance = 0.08;
 
 int Camera_Shake(double amp_x, double amp_y, double speed_x = 0, double speed_y = 0, double random_x = 0,
                  double random_y = 0, double decrease_x = 1, double decrease_y = 1);

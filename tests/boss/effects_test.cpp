@@ -14,6 +14,7 @@
 #include "core/game_settings.h"
 #include "gfx/canvas.h"
 #include "gfx/luminance.h"
+#include "presentation/screen_services.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST_F(EffectsTest, CalmCoversAndBeamsStayUnderAFlashsChange) {
         beam->set_speed(0);
         beam->y = 0;
         frame();
-        if (calm) EXPECT_LE(luminance(320, 20), 0.081);
+        if (calm) EXPECT_LE(luminance(320, 20), kCalmMostLuminance + 0.001);
         else EXPECT_EQ(luminance(320, 20), 1.0);
         bw::instance_destroy(beam);
 
